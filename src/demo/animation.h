@@ -1,0 +1,9 @@
+// The animation loop: move, pulse, bounce and draw every element, present,
+// clear, and poll the keyboard once per frame.
+#pragma once
+
+#include <cstdint>
+
+extern uint8_t StyleToggle;
+
+void RunAnimation();

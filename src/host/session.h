@@ -1,0 +1,45 @@
+// One run of the program on the machine: the options, the keyboard queue, the
+// display fan-out (recorders, scripted keys, pacing, a presenter's mailbox),
+// the audio fan-out and the text device. Frontends use it to run the program.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/frame_mailbox.h"
+#include "host/host_keyboard.h"
+#include "host/options.h"
+#include "platform/sinks.h"
+
+namespace host {
+
+class Session {
+ public:
+  explicit Session(const Options& options);
+  ~Session();
+
+  const Options& Opts() const { return options_; }
+  HostKeyboard& Keys() { return keys_; }
+  FrameMailbox& Mailbox() { return mailbox_; }
+
+  // Extra listeners (the window's speaker, for instance). Add before Run.
+  void AddAudioSink(platform::AudioSink* sink);
+  void AddDisplaySink(platform::DisplaySink* sink);
+  // The machine clock: real time unless headless.
+  void UseRealClock(bool real);
+  // Frames per second the display holds to; 0 = unpaced.
+  double Fps() const;
+
+  // Powers the machine on and runs the program to its end on this thread.
+  int RunProgram();
+
+ private:
+  Options options_;
+  HostKeyboard keys_;
+  FrameMailbox mailbox_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the Release build, then the same suite
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then bounded fuzzing.
+# Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/deps.sh test
+jobs=$(nproc 2>/dev/null || echo 2)
+
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTAVORIN_WERROR=ON >&2
+fi
+cmake --build build -j"$jobs" >&2
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+if [ "${TAVORIN_SKIP_SANITIZERS:-0}" != 1 ]; then
+  if [ ! -f build-asan/CMakeCache.txt ]; then
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVORIN_SANITIZE=ON -DTAVORIN_WERROR=ON \
+      -DTAVORIN_BENCH=OFF >&2
+  fi
+  cmake --build build-asan -j"$jobs" >&2
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE slow
+fi
+
+if [ "${TAVORIN_SKIP_FUZZ:-0}" != 1 ] && [ -x tools/fuzz.sh ]; then
+  tools/fuzz.sh 20
+fi
