@@ -35,8 +35,12 @@ void SetVector(uint8_t n, InterruptHandler handler);
 
 // Video memory at A000h:0000h, 65,536 bytes, aligned to 16.
 uint8_t* VideoMemory();
-// The word of the BIOS data area at 0040h:offset (little-endian).
+// The BIOS data area at 0040h:offset (words little-endian). 0049h mode,
+// 004Ah columns, 0084h rows - 1, 0085h character height, 0071h bit 7 the
+// Ctrl-Break flag.
 uint16_t BiosDataWord(uint16_t offset);
+uint8_t BiosDataByte(uint16_t offset);
+void SetBiosDataByte(uint16_t offset, uint8_t value);
 
 // DOS write to standard output (handle 1). A failing device write enters the
 // INT 24h vector and acts on its answer; the result says whether the write
