@@ -10,6 +10,7 @@
 #include "host/frame_mailbox.h"
 #include "host/host_keyboard.h"
 #include "host/options.h"
+#include "host/stdout_text.h"
 #include "platform/sinks.h"
 
 namespace host {
@@ -22,6 +23,9 @@ class Session {
   const Options& Opts() const { return options_; }
   HostKeyboard& Keys() { return keys_; }
   FrameMailbox& Mailbox() { return mailbox_; }
+  StdoutText& Text();
+  // Text columns and rows of the machine's text screen (the terminal's size).
+  void SetTextSize(int columns, int rows);
 
   // Extra listeners (the window's speaker, for instance). Add before Run.
   void AddAudioSink(platform::AudioSink* sink);
@@ -32,7 +36,10 @@ class Session {
   double Fps() const;
 
   // Powers the machine on and runs the program to its end on this thread.
+  // Recorders are finished before it returns.
   int RunProgram();
+  // Whether the program is still running (another thread may ask).
+  bool ProgramRunning() const;
 
  private:
   Options options_;
