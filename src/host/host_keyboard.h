@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -26,6 +27,8 @@ class HostKeyboard : public platform::KeyboardSource {
   void Poll(platform::Keyboard& keyboard) override;
   bool Wait(platform::Keyboard& keyboard) override;
   bool BreakPending() const;
+  // Sleeps up to timeout; returns early (true) when a break is pending.
+  bool WaitForBreak(std::chrono::microseconds timeout);
 
  private:
   struct Entry {

@@ -1,0 +1,49 @@
+// A thread that takes SIGINT, SIGTERM and SIGHUP with sigwait and turns each
+// into a break, so no code runs inside a signal handler.
+#include "host/signals.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <thread>
+
+namespace host {
+
+namespace {
+std::thread watcher;
+pthread_t watcherHandle;
+constexpr int kStopSignal = SIGUSR2;
+
+sigset_t WatchedSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  sigaddset(&set, kStopSignal);
+  return set;
+}
+}  // namespace
+
+void StartSignalWatch(HostKeyboard& keys) {
+  signal(SIGPIPE, SIG_IGN);
+  sigset_t set = WatchedSet();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  watcher = std::thread([&keys, set] {
+    for (;;) {
+      int sig = 0;
+      if (sigwait(&set, &sig) != 0) continue;
+      if (sig == kStopSignal) return;
+      keys.PushBreak();
+    }
+  });
+  watcherHandle = watcher.native_handle();
+}
+
+void StopSignalWatch() {
+  if (!watcher.joinable()) return;
+  pthread_kill(watcherHandle, kStopSignal);
+  watcher.join();
+}
+
+}  // namespace host
