@@ -31,7 +31,7 @@ int RunProgram(void (*entry)());
 [[noreturn]] void Halt(uint16_t code);
 // Run-time error n: ErrorAddress is the failing place, the caller's code
 // address. Does not return.
-[[noreturn]] void RunError(uint16_t code);
+[[noreturn, gnu::noinline]] void RunError(uint16_t code);
 [[noreturn]] void RunErrorAt(uint16_t code, uint32_t address);
 // The segment:offset of a code address of this build (see system.cpp).
 uint32_t CodeAddress(const void* returnAddress);
@@ -40,7 +40,7 @@ uint32_t CodeAddress(const void* returnAddress);
 
 // A block of n bytes, aligned to 16, or run-time error 203 when the heap
 // cannot supply it. Blocks are never given back.
-void* GetMem(std::size_t bytes);
+[[gnu::noinline]] void* GetMem(std::size_t bytes);
 std::size_t MemAvail();
 
 // ---- Random draws and floating point -------------------------------------
@@ -50,7 +50,8 @@ extern uint32_t RandSeed;
 uint16_t Random(uint16_t n);
 long double Sin(long double x);
 long double Cos(long double x);
-int32_t Round(long double x);  // to the nearest, halves away from zero
+// To the nearest, halves away from zero; outside 32 bits run-time error 207.
+[[gnu::noinline]] int32_t Round(long double x);
 extern const long double Pi;
 
 // ---- Memory and characters -------------------------------------------------
@@ -68,7 +69,7 @@ void Write(std::string_view text);
 void Write(const ShortString& text);
 void Write(char c);
 void WriteInt(int32_t value, int width);  // right-aligned in width, 0 = none
-void WriteLn();                            // carriage return, line feed
+void WriteLn();                           // carriage return, line feed
 // Read and clear.
 uint16_t IOResult();
 // For the runtime's own start-up and for tests.
@@ -81,8 +82,9 @@ void SetIntVec(uint8_t n, InterruptHandler handler);
 // All fields but the flags loaded before the call, all ten stored back after.
 void Intr(uint8_t n, Registers& regs);
 
-// For tests: puts the runtime back to its power-on state (ExitCode, chain,
-// heap, seed, I/O result, saved vectors) without running anything.
+// Puts the runtime back to its power-on state (ExitCode, chain, heap - its
+// blocks are freed -, seed, I/O result, saved vectors, standard files,
+// console) without running anything. RunProgram starts with it; tests too.
 void ResetRuntime();
 
 }  // namespace rt

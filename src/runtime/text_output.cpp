@@ -1,0 +1,68 @@
+// Text output to standard output and the I/O result: each write statement is
+// one DOS write, gated by the I/O result and followed by the break check. The
+// console's model and keys live in console.cpp.
+#include <string>
+
+#include "platform/machine.h"
+#include "runtime/console.h"
+#include "runtime/runtime_private.h"
+#include "runtime/system.h"
+
+namespace rt {
+
+namespace {
+
+uint16_t ioResult = 0;
+bool standardOutputOpen = true;
+
+constexpr uint16_t kCriticalErrorBase = 150;
+
+void WriteStatement(std::string_view bytes) {
+  if (!standardOutputOpen || ioResult != 0) return;
+  detail::OutputText(bytes);
+  BreakCheck();
+}
+
+}  // namespace
+
+namespace detail {
+
+void OutputText(std::string_view bytes) {
+  if (!standardOutputOpen || ioResult != 0 || bytes.empty()) return;
+  SyncAttribute();
+  const platform::WriteResult result = platform::DosWriteStdout(bytes);
+  if (!result.ok) {
+    ioResult = static_cast<uint16_t>(kCriticalErrorBase + result.criticalCode);
+    return;  // nothing reached the screen
+  }
+  ConsoleTextWritten(bytes.data(), bytes.size());
+}
+
+void OpenStandardFiles() { standardOutputOpen = true; }
+void CloseStandardFiles() { standardOutputOpen = false; }
+
+}  // namespace detail
+
+void Write(std::string_view text) { WriteStatement(text); }
+void Write(const ShortString& text) { WriteStatement(text.View()); }
+void Write(char c) { WriteStatement(std::string_view(&c, 1)); }
+
+void WriteInt(int32_t value, int width) {
+  std::string text = std::to_string(value);
+  if (width > 0 && static_cast<std::size_t>(width) > text.size()) {
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  }
+  WriteStatement(text);
+}
+
+void WriteLn() { WriteStatement("\r\n"); }
+
+uint16_t IOResult() {
+  const uint16_t value = ioResult;
+  ioResult = 0;
+  return value;
+}
+
+void SetIOResult(uint16_t value) { ioResult = value; }
+
+}  // namespace rt
