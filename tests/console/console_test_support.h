@@ -14,6 +14,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/sinks.h"
+#include "platform/speaker.h"
+#include "platform/vga.h"
 #include "platform/virtual_clock.h"
 #include "runtime/console.h"
 #include "runtime/system.h"

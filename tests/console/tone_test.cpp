@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "console_test_support.h"
-#include "platform/speaker.h"
 
 namespace {
 
