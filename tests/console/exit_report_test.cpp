@@ -146,3 +146,50 @@ TEST(ErrorMessageTest, GivesTheTableTextOrUnknownError) {
 }
 
 }  // namespace
+
+// The whole end, as the runtime runs it: the module's link first, then the
+// runtime's own line after a run-time error.
+class ProgramEndTest : public ConsoleTest {};
+
+void InstallErrorLayer() {
+  InitConsoleServices();
+  InitErrorHandling();
+}
+
+TEST_F(ProgramEndTest, HaltWithACodeEndsWithTheReport) {
+  const int code = rt::RunProgram([] {
+    InstallErrorLayer();
+    rt::Halt(7);
+  });
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(text.Text(), "program end with errorlevel 7 \r\n");
+}
+
+TEST_F(ProgramEndTest, RunTimeErrorReportStandsAboveTheRuntimesLine) {
+  const int code = rt::RunProgram([] {
+    InstallErrorLayer();
+    rt::RunErrorAt(203, 0x0A3F01C2u);
+  });
+  EXPECT_EQ(code, 203);
+  EXPECT_EQ(text.Text(),
+            "Runtime error 203 at 0A3F:01C2, heap overflow \r\nRuntime error 203 at 0A3F:01C2.\r\n");
+}
+
+TEST_F(ProgramEndTest, CleanEndWritesNothing) {
+  const int code = rt::RunProgram([] { InstallErrorLayer(); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(text.Text(), "");
+}
+
+TEST_F(ProgramEndTest, BreakAnsweredToAFailingWriteIsAUserBreak) {
+  text.failNextWrite = true;
+  text.failCode = 0x0A;
+  PushKeys({console_test::kKeyB});
+  const int code = rt::RunProgram([] {
+    InstallErrorLayer();
+    rt::Write(std::string_view("hello"));
+    rt::Halt(0);  // not reached: the break ends the program
+  });
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(text.Text(), "user break \r\n");
+}
