@@ -1,0 +1,75 @@
+// Every bad option or value: one line on standard error naming it, exit code
+// 2, nothing on standard output and no file written.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include "support/run_binary.h"
+
+namespace ts = testing_support;
+
+namespace {
+
+int FilesIn(const std::string& dir) {
+  int n = 0;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != ".." && name != ".stdout" && name != ".stderr") ++n;
+  }
+  closedir(d);
+  return n;
+}
+
+struct BadCase {
+  std::vector<std::string> args;
+  std::string mentions;
+};
+
+class BadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, IsOneLineAndExitCodeTwo) {
+  const BadCase& c = GetParam();
+  std::string dir = ts::MakeTempDir();
+  ts::RunResult r = ts::Run({.args = c.args, .workDir = dir});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+  EXPECT_EQ(FilesIn(dir), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadInput,
+    ::testing::Values(BadCase{{"--bogus"}, "--bogus"}, BadCase{{"--headless", "--frames", "-5"}, "--frames"},
+                      BadCase{{"--headless", "--frames", "abc"}, "--frames"},
+                      BadCase{{"--headless", "--frames", "0"}, "--frames"},
+                      BadCase{{"--headless", "--fps", "fast", "--frames", "3"}, "--fps"},
+                      BadCase{{"--headless", "--fps", "-1", "--frames", "3"}, "--fps"},
+                      BadCase{{"--headless", "--frames", "3", "--keys", "1:nokey"}, "nokey"},
+                      BadCase{{"--headless", "--frames", "3", "--keys", "x:a"}, "--keys"},
+                      BadCase{{"--headless", "--frames", "3", "--keys", "9:a"}, "frame 9"},
+                      BadCase{{"--headless", "--frames", "3", "--keys", "99999999999999999999:a"}, "--keys"},
+                      BadCase{{"--headless", "--frames", "3", "--record", "no/such/dir/x.gif"}, "x.gif"},
+                      BadCase{{"--headless", "--frames", "3", "--record", "x.avi"}, ".avi"},
+                      BadCase{{"--headless", "--frames", "3", "--shot", "9:x.png"}, "9"},
+                      BadCase{{"--headless", "--frames", "3", "--shot", "x.png"}, "--shot"},
+                      BadCase{{"--headless", "--frames", "3", "--wav", "no/such/dir/x.wav"}, "x.wav"},
+                      BadCase{{"--headless", "--frames", "3", "--adapter", "cga"}, "--adapter"},
+                      BadCase{{"--headless", "--frames", "3", "--heap", "lots"}, "--heap"},
+                      BadCase{{"--headless", "--frames", "3", "--scale", "0"}, "--scale"},
+                      BadCase{{"--frontend", "paper"}, "--frontend"}, BadCase{{"--headless"}, "never end"},
+                      BadCase{{"--headless", "--keys", "5:a"}, "never end"},
+                      BadCase{{"--headless", "--frames", "3", "stray"}, "stray"}));
+
+TEST(Information, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
+  ts::RunResult help = ts::Run({.args = {"--help"}});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--frames"), std::string::npos);
+  ts::RunResult version = ts::Run({.args = {"--version"}});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("tavorin ", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// Runs the tavorin binary as a child process for end-to-end tests: standard
+// output and error to files (or a given path such as /dev/full), exit status
+// back, optionally a signal sent after a delay.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct RunResult {
+  int exitCode = -1;     // -1 when killed by a signal
+  int termSignal = 0;
+  std::string out;       // standard output (empty when redirected elsewhere)
+  std::string err;
+};
+
+struct RunSpec {
+  std::vector<std::string> args;
+  std::string stdoutPath;        // empty: captured
+  bool closeStdout = false;      // start with standard output closed
+  int signalAfterMs = 0;         // > 0: send `signal` after that long
+  int signal = 0;
+  std::string workDir;           // empty: a fresh temporary directory
+  std::vector<std::string> env;  // extra NAME=VALUE
+};
+
+std::string BinaryPath();
+std::string SourceDir();
+// A fresh empty directory under the test temp dir.
+std::string MakeTempDir();
+RunResult Run(const RunSpec& spec);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+}  // namespace testing_support
