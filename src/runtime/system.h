@@ -24,7 +24,7 @@ extern ExitHandler ExitChain;
 
 // Runs the program: start-up (vectors saved, handlers installed, coprocessor
 // check, console bound), then entry, then the termination sequence. Returns
-// the exit code for the operating system.
+// the exit code for the operating system (its low byte, as DOS keeps it).
 int RunProgram(void (*entry)());
 
 // End the program with code n (ErrorAddress nil). Does not return.
@@ -67,6 +67,7 @@ char UpCase(char c);
 // critical-error code).
 void Write(std::string_view text);
 void Write(const ShortString& text);
+void Write(const char* text);  // a literal, without the ambiguity of the two above
 void Write(char c);
 void WriteInt(int32_t value, int width);  // right-aligned in width, 0 = none
 void WriteLn();                           // carriage return, line feed

@@ -45,6 +45,7 @@ void CloseStandardFiles() { standardOutputOpen = false; }
 
 void Write(std::string_view text) { WriteStatement(text); }
 void Write(const ShortString& text) { WriteStatement(text.View()); }
+void Write(const char* text) { WriteStatement(text); }
 void Write(char c) { WriteStatement(std::string_view(&c, 1)); }
 
 void WriteInt(int32_t value, int width) {
