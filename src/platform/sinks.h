@@ -18,8 +18,8 @@ constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
 // One finished frame: the first 64,000 bytes of video memory and the DAC as the
 // program left them at Flip. Valid only during the call that receives it.
 struct Frame {
-  uint64_t number = 0;        // frames are numbered from 1
-  uint64_t timeUs = 0;        // machine clock at the Flip
+  uint64_t number = 0;              // frames are numbered from 1
+  uint64_t timeUs = 0;              // machine clock at the Flip
   const uint8_t* pixels = nullptr;  // kScreenBytes palette indices
   const uint8_t* dac = nullptr;     // 256 x (red, green, blue), 6-bit values
 };
@@ -58,9 +58,9 @@ class Clock {
 
 // The speaker's state after a change of port 61h or of timer channel 2.
 struct SpeakerState {
-  uint16_t divisor = 0;   // timer channel 2 count; 0 counts as 65,536
-  bool gate = false;      // port 61h bit 0
-  bool data = false;      // port 61h bit 1
+  uint16_t divisor = 0;  // timer channel 2 count; 0 counts as 65,536
+  bool gate = false;     // port 61h bit 0
+  bool data = false;     // port 61h bit 1
   bool Sounding() const { return gate && data; }
 };
 constexpr double kPitClockHz = 1193182.0;

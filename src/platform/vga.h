@@ -34,6 +34,7 @@ class Vga {
   std::array<uint8_t, 768> dac_{};
   uint8_t readIndex_ = 0, readComponent_ = 0;
   uint8_t writeIndex_ = 0, writeComponent_ = 0;
+  bool lastIndexWasRead_ = false;  // what 3C7h reads back
 };
 
 // The BIOS's default DAC table for mode 13h, 6-bit values.
