@@ -33,8 +33,8 @@ class RecordingText : public platform::TextSink {
   };
 
   platform::WriteResult Write(std::string_view bytes) override {
-    if (failNextWrite) {
-      failNextWrite = false;
+    if (failingWrites > 0) {
+      --failingWrites;
       ++failedWrites;
       return {false, failCode};
     }
@@ -65,7 +65,7 @@ class RecordingText : public platform::TextSink {
   int attribute = -1;
   int attributeChanges = 0;
   int lineClears = 0;
-  bool failNextWrite = false;
+  int failingWrites = 0;  // the next this many writes fail
   uint8_t failCode = 0;
   int failedWrites = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/exit_report.h"
@@ -37,6 +38,8 @@ struct RowCase {
   uint16_t di;
   std::string head;  // up to the prompt
 };
+
+void PrintTo(const RowCase& c, std::ostream* os) { *os << "AH " << std::hex << int{c.ah} << " DI " << c.di; }
 
 class DialogueRowTest : public CriticalErrorTest, public ::testing::WithParamInterface<RowCase> {};
 
@@ -81,6 +84,10 @@ struct AnswerCase {
   uint16_t action;
   uint16_t exitCode;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << "key " << std::hex << c.key << (c.write ? " after a write" : " after a read");
+}
 
 class AnswerTest : public CriticalErrorTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -175,42 +182,60 @@ TEST_F(CriticalErrorTest, AnswersEvenWhenItsTextCannotBeWritten) {
 }
 
 // Standard output failing under a write: the machine's DOS enters the handler
-// through INT 24h and acts on its answer.
+// through INT 24h (a device write error) and acts on its answer.
 class FailingWriteTest : public CriticalErrorTest {
  protected:
   void SetUp() override {
     CriticalErrorTest::SetUp();
     rt::ExitCode = 0;
     InitErrorHandling();
-    text.failNextWrite = true;
     text.failCode = 0x0A;  // write fault
   }
+  static constexpr char kDialogue[] = "\rdevice error :write fault !   I)gnore R)etry B)reak ?  R\b";
 };
 
-TEST_F(FailingWriteTest, FailLeavesTheIOResult) {
-  PushKeys({kKeyF});
-  rt::Write(std::string_view("hello"));
-  EXPECT_EQ(text.failedWrites, 1);
-  EXPECT_EQ(rt::IOResult(), 150 + 0x0A);
-  EXPECT_EQ(rt::ExitCode, 160);
-  EXPECT_EQ(text.Text().find("hello"), std::string::npos);
+TEST_F(FailingWriteTest, RetryWritesAgain) {
+  text.failingWrites = 1;
+  PushKeys({kKeyR});
+  rt::Write("hello");
+  EXPECT_EQ(rt::IOResult(), 0);
+  EXPECT_EQ(rt::ExitCode, 0);
+  EXPECT_EQ(text.Text(), std::string(kDialogue) + "R" + "hello");
   EXPECT_EQ(audio.tonesStarted, 1);
 }
 
 TEST_F(FailingWriteTest, IgnoreDropsTheTextAsIfWritten) {
+  text.failingWrites = 1;
   PushKeys({kKeyI});
-  rt::Write(std::string_view("hello"));
+  rt::Write("hello");
   EXPECT_EQ(rt::IOResult(), 0);
   EXPECT_EQ(rt::ExitCode, 160);
-  EXPECT_EQ(text.Text().find("hello"), std::string::npos);
+  EXPECT_EQ(text.Text(), std::string(kDialogue) + "I");
+  rt::Write("after");
+  EXPECT_EQ(text.Text(), std::string(kDialogue) + "I" + "after");
 }
 
-TEST_F(FailingWriteTest, RetryWritesAgain) {
-  PushKeys({kKeyR});
-  rt::Write(std::string_view("hello"));
-  EXPECT_EQ(rt::IOResult(), 0);
-  EXPECT_EQ(rt::ExitCode, 0);
-  EXPECT_EQ(text.Text(), "hello");
+TEST_F(FailingWriteTest, FailLeavesTheIOResultAndSilencesLaterWrites) {
+  text.failingWrites = 1;
+  PushKeys({kKeyF});
+  rt::Write("hello");
+  EXPECT_EQ(rt::ExitCode, 160);
+  rt::Write("after");
+  EXPECT_EQ(text.Text(), std::string(kDialogue) + "F");
+  EXPECT_EQ(rt::IOResult(), 150 + 0x0A);
+}
+
+TEST_F(FailingWriteTest, DeviceThatStaysDownStillGetsAnAnswer) {
+  text.failingWrites = 1000;
+  PushKeys({kKeySpace, kKeyF});
+  rt::GotoXY(40, 10);
+  rt::Write("hello");
+  EXPECT_EQ(text.Text(), "");
+  EXPECT_EQ(audio.tonesStarted, 2);
+  EXPECT_EQ(rt::ExitCode, 160);
+  EXPECT_EQ(rt::IOResult(), 150 + 0x0A);
+  EXPECT_EQ(rt::WhereX(), 40);
+  EXPECT_EQ(rt::WhereY(), 10);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/critical_error.h"
@@ -106,6 +107,8 @@ struct ReportCase {
   std::string text;
 };
 
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.exitCode << " at " << std::hex << c.address; }
+
 class ReportTextTest : public ConsoleTest, public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(ReportTextTest, SaysWhatEndedTheProgram) {
@@ -182,7 +185,7 @@ TEST_F(ProgramEndTest, CleanEndWritesNothing) {
 }
 
 TEST_F(ProgramEndTest, BreakAnsweredToAFailingWriteIsAUserBreak) {
-  text.failNextWrite = true;
+  text.failingWrites = 1;
   text.failCode = 0x0A;
   PushKeys({console_test::kKeyB});
   const int code = rt::RunProgram([] {
@@ -191,5 +194,6 @@ TEST_F(ProgramEndTest, BreakAnsweredToAFailingWriteIsAUserBreak) {
     rt::Halt(0);  // not reached: the break ends the program
   });
   EXPECT_EQ(code, 255);
-  EXPECT_EQ(text.Text(), "user break \r\n");
+  // The device works again for the dialogue, so it shows above the report.
+  EXPECT_EQ(text.Text(), "\rdevice error :write fault !   I)gnore R)etry B)reak ?  R\bBuser break \r\n");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,11 +16,13 @@ struct NumberCase {
   std::string expected;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.value << " in " << c.width; }
+
 class NumberTextTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberTextTest, GivesTheField) {
   const NumberCase& c = GetParam();
-  EXPECT_EQ(NumberText(c.value, c.width).Str(), c.expected) << c.value << " in " << c.width;
+  EXPECT_EQ(NumberText(c.value, c.width).Str(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, NumberTextTest,
@@ -30,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, NumberTextTest,
                                            NumberCase{12345, 3, "12345"}, NumberCase{12345, -3, "12345"},
                                            NumberCase{-32768, 0, "-32768"}, NumberCase{-32766, 0, "-32766"},
                                            NumberCase{INT32_MIN, 0, "-2147483648"},
-                                           NumberCase{INT32_MAX, -12, "02147483647"},
+                                           NumberCase{INT32_MAX, -12, "002147483647"},
                                            // The field is cut to 80 from the left: the digits stay whole.
                                            NumberCase{5, 100, std::string(79, ' ') + "5"},
                                            NumberCase{5, -100, std::string(79, '0') + "5"},

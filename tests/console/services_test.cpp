@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "console_test_support.h"
 
 namespace {
@@ -75,6 +77,10 @@ struct PlaceCase {
   uint8_t x, y;
   uint8_t column, row;
 };
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << "(" << int{c.x} << ", " << int{c.y} << ") of " << c.columns << " columns";
+}
 
 class PlaceCursorTest : public ConsoleTest, public ::testing::WithParamInterface<PlaceCase> {};
 
