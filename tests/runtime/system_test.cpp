@@ -371,9 +371,9 @@ TEST_F(SystemTest, MoveCopiesOverlappingBlocksAndFillCharFills) {
   rt::Move(text, text + 2, 5);
   EXPECT_STREQ(text, "ababcdeh");
   rt::Move(text + 2, text, 5);
-  EXPECT_STREQ(text, "abcdeeeh");
+  EXPECT_STREQ(text, "abcdedeh");
   rt::FillChar(text + 1, 3, '*');
-  EXPECT_STREQ(text, "a***eeeh");
+  EXPECT_STREQ(text, "a***edeh");
   rt::Move(nullptr, nullptr, 0);
   rt::FillChar(nullptr, 0, 0);
 }
