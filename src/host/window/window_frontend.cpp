@@ -1,0 +1,311 @@
+// The SDL2 window frontend: the program runs on its own thread while the main
+// thread keeps SDL: it opens the window while mode 13h is set, shows the
+// newest frame at the display's refresh and turns keys into BIOS words. Text
+// is not its: that stays in the terminal.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/frontend.h"
+#include "host/recorders/recorders.h"
+#include "host/session.h"
+#include "host/window/frame_feed.h"
+#include "host/window/presenter.h"
+#include "host/window/recording_tap.h"
+#include "host/window/sdl_keys.h"
+#include "host/window/sdl_speaker.h"
+
+namespace host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint8_t kGraphicsMode = 0x13;
+// Without a window there is nothing for SDL to say; the loop sleeps until the
+// feed wakes it.
+constexpr int kIdleWaitMs = 250;
+
+class WindowFrontend : public Frontend {
+ public:
+  ~WindowFrontend() override;
+  int Run(Session& session) override;
+
+ private:
+  void Handle(const SDL_Event& event, Session& session);
+  void HandleKey(const SDL_KeyboardEvent& key, Session& session);
+  void FollowMode(Session& session);
+  void Present();
+  void SaveShot(const Session& session);
+  void ToggleRecording(const Session& session);
+  void StopRecording();
+
+  window::Presenter presenter_;
+  window::LoopWaker waker_;
+  std::unique_ptr<window::FrameFeed> feed_;
+  window::RecordingTap tap_;
+  std::unique_ptr<SdlSpeaker> speaker_;
+  std::unique_ptr<FrameCopy> shown_ = std::make_unique<FrameCopy>();
+  std::string recordingPath_;
+  std::vector<std::thread> finishers_;
+  std::atomic<bool> programDone_{false};
+
+  uint64_t modeGeneration_ = 0;
+  bool fullscreen_ = false;
+  bool closeAsked_ = false;
+  bool fresh_ = false;     // shown_ is newer than the texture
+  bool needDraw_ = false;  // the window must be drawn again
+  Clock::time_point nextPresent_ = Clock::now();
+  Clock::duration presentInterval_{};
+};
+
+WindowFrontend::~WindowFrontend() {
+  presenter_.Close();
+  speaker_.reset();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+int WindowFrontend::Run(Session& session) {
+  const Options& opts = session.Opts();
+  fullscreen_ = opts.fullscreen;
+  session.UseRealClock(true);
+  if (!opts.noSound) {
+    // No device is no error: the run is silent.
+    std::string why;
+    speaker_ = SdlSpeaker::Open(why);
+    if (speaker_) session.AddAudioSink(speaker_.get());
+  }
+  session.AddDisplaySink(&tap_);
+  session.AddAudioSink(&tap_);
+  // Keys are read by position; SDL's text events would only repeat them.
+  SDL_StopTextInput();
+
+  modeGeneration_ = session.Mailbox().ModeGeneration();
+  feed_ = std::make_unique<window::FrameFeed>(session.Mailbox(), waker_);
+  feed_->Start();
+  int exitCode = 0;
+  std::thread program([&] {
+    exitCode = session.RunProgram();
+    programDone_.store(true);
+    waker_.Wake();
+  });
+
+  while (!programDone_.load()) {
+    if (presenter_.IsOpen()) {
+      int timeoutMs = kIdleWaitMs;
+      if (fresh_ || needDraw_) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - Clock::now());
+        timeoutMs = static_cast<int>(std::clamp<int64_t>(wait.count(), 0, kIdleWaitMs));
+      }
+      // Without a wake event type SDL cannot be woken: look often instead.
+      if (!waker_.Usable()) timeoutMs = std::min(timeoutMs, 5);
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
+        Handle(event, session);
+        while (SDL_PollEvent(&event) != 0) Handle(event, session);
+      }
+    } else {
+      waker_.WaitPlain(kIdleWaitMs);
+      SDL_Event event;
+      while (SDL_PollEvent(&event) != 0) Handle(event, session);
+    }
+    if (programDone_.load()) break;
+    FollowMode(session);
+    if (presenter_.IsOpen()) {
+      if (feed_->TakeNewer(shown_)) fresh_ = true;
+      if ((fresh_ || needDraw_) && Clock::now() >= nextPresent_) Present();
+    }
+  }
+
+  program.join();
+  feed_->Stop();
+  presenter_.Close();
+  StopRecording();
+  for (std::thread& t : finishers_) t.join();
+  finishers_.clear();
+  speaker_.reset();
+  return exitCode;
+}
+
+void WindowFrontend::FollowMode(Session& session) {
+  FrameMailbox& mailbox = session.Mailbox();
+  const uint64_t generation = mailbox.ModeGeneration();
+  if (generation == modeGeneration_) return;
+  modeGeneration_ = generation;
+  const bool graphics = mailbox.Mode() == kGraphicsMode;
+  if (graphics && !presenter_.IsOpen()) {
+    window::PresenterOptions po;
+    po.scale = session.Opts().scale;
+    po.aspect = !session.Opts().noAspect;
+    po.integer = session.Opts().integerScale;
+    po.fullscreen = fullscreen_;
+    std::string error;
+    if (!presenter_.Open(po, error)) {
+      // A program nobody can see or stop would run forever.
+      std::fprintf(stderr, "tavorin: %s; ending the program\n", error.c_str());
+      session.Keys().PushBreak();
+      return;
+    }
+    SDL_StopTextInput();
+    closeAsked_ = false;
+    needDraw_ = true;
+    fresh_ = true;  // a frame may already be waiting in shown_
+    // Present by our own clock too: vsync does not wait on every server.
+    const double hz = std::max(presenter_.RefreshHz(), 24.0);
+    presentInterval_ =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz) * 0.9);
+    nextPresent_ = Clock::now();
+  } else if (!graphics && presenter_.IsOpen()) {
+    fullscreen_ = presenter_.Fullscreen();
+    presenter_.Close();
+  }
+}
+
+void WindowFrontend::Present() {
+  if (fresh_) presenter_.Upload(*shown_);
+  presenter_.Draw();
+  fresh_ = false;
+  needDraw_ = false;
+  nextPresent_ = Clock::now() + presentInterval_;
+}
+
+void WindowFrontend::Handle(const SDL_Event& event, Session& session) {
+  if (waker_.IsWake(event)) {
+    waker_.Taken();
+    return;
+  }
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      if (presenter_.IsOpen()) HandleKey(event.key, session);
+      break;
+    case SDL_WINDOWEVENT:
+      if (!presenter_.IsOpen() || event.window.windowID != presenter_.WindowId()) break;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          if (!closeAsked_) session.Keys().PushBreak();
+          closeAsked_ = true;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+          needDraw_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_QUIT:
+      // Follows the window's close event; alone it is a break too.
+      if (presenter_.IsOpen() && !closeAsked_) session.Keys().PushBreak();
+      closeAsked_ = presenter_.IsOpen();
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowFrontend::HandleKey(const SDL_KeyboardEvent& key, Session& session) {
+  const window::KeyMeaning meaning =
+      window::MeaningOfKey(key.keysym.scancode, key.keysym.mod, key.repeat != 0);
+  switch (meaning.action) {
+    case window::KeyAction::kWord:
+      session.Keys().PushWord(meaning.word);
+      break;
+    case window::KeyAction::kBreak:
+      session.Keys().PushBreak();
+      break;
+    case window::KeyAction::kToggleFullscreen:
+      presenter_.ToggleFullscreen();
+      needDraw_ = true;
+      break;
+    case window::KeyAction::kScreenshot:
+      SaveShot(session);
+      break;
+    case window::KeyAction::kToggleRecording:
+      ToggleRecording(session);
+      break;
+    case window::KeyAction::kNone:
+      break;
+  }
+}
+
+void WindowFrontend::SaveShot(const Session& session) {
+  // The frame on the screen, not one that arrived since.
+  if (shown_->number == 0) {
+    std::fputs("tavorin: no frame to take a screenshot of yet\n", stderr);
+    return;
+  }
+  std::string error;
+  const std::string path = SaveScreenshot(*shown_, session.Opts().shotScaled, error);
+  if (path.empty() || !error.empty()) {
+    std::fprintf(stderr, "tavorin: screenshot failed: %s\n", error.c_str());
+  } else {
+    std::fprintf(stderr, "tavorin: screenshot %s\n", path.c_str());
+  }
+}
+
+void WindowFrontend::ToggleRecording(const Session& session) {
+  if (tap_.Active()) {
+    StopRecording();
+    return;
+  }
+  if (!FfmpegAvailable()) {
+    std::fputs("tavorin: recording needs the ffmpeg program\n", stderr);
+    return;
+  }
+  const std::string path = NextFreeName("tavorin", ".mkv");
+  std::string error;
+  auto recorder = MakeVideoRecorder(path, session.Fps(), !session.Opts().noSound, error);
+  if (!recorder) {
+    std::fprintf(stderr, "tavorin: cannot record %s: %s\n", path.c_str(), error.c_str());
+    return;
+  }
+  recordingPath_ = path;
+  tap_.Start(std::move(recorder));
+  std::fprintf(stderr, "tavorin: recording %s (Ctrl+F7 stops)\n", path.c_str());
+}
+
+void WindowFrontend::StopRecording() {
+  uint64_t endTimeUs = 0;
+  std::unique_ptr<Recorder> recorder = tap_.Stop(endTimeUs);
+  if (!recorder) return;
+  // Completing the file may take ffmpeg a while; the window goes on meanwhile.
+  finishers_.emplace_back([recorder = std::move(recorder), endTimeUs, path = recordingPath_]() mutable {
+    const std::string error = recorder->Finish(endTimeUs);
+    if (error.empty()) {
+      std::fprintf(stderr, "tavorin: recorded %s\n", path.c_str());
+    } else {
+      std::fprintf(stderr, "tavorin: recording %s failed: %s\n", path.c_str(), error.c_str());
+    }
+  });
+}
+
+}  // namespace
+
+std::unique_ptr<Frontend> MakeWindowFrontend(Session& session, std::string& why) {
+  (void)session;
+  // With no display SDL would quietly pick an invisible driver; only a real
+  // one will do, unless the environment names one (the tests do).
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  // The host handles SIGINT and SIGTERM itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = std::string("no display can be opened (") + SDL_GetError() + ")";
+    return nullptr;
+  }
+  if (SDL_GetNumVideoDisplays() < 1) {
+    why = "no display can be opened (no screen)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  return std::make_unique<WindowFrontend>();
+}
+
+}  // namespace host
