@@ -2,8 +2,6 @@
 // I, R, B or F is typed and returns that action to DOS. It calls no DOS service.
 #include "console/critical_error.h"
 
-#include <string_view>
-
 #include "console/format.h"
 #include "console/services.h"
 #include "console/tone.h"
@@ -88,7 +86,7 @@ void CriticalErrorHandler(platform::Registers& regs) {
 
   // The carriage return puts the dialogue over the cursor's row from its start.
   if (deviceError) {
-    rt::Write(std::string_view("\rdevice error :"));
+    rt::Write("\rdevice error :");
   } else {
     rt::ShortString header("\rdisk error at drive ");
     header += static_cast<char>('A' + drive);
@@ -96,7 +94,7 @@ void CriticalErrorHandler(platform::Registers& regs) {
     rt::Write(header);
   }
   rt::Write(CriticalErrorText(code));
-  rt::Write(std::string_view(" !   I)gnore R)etry B)reak ?  "));
+  rt::Write(" !   I)gnore R)etry B)reak ?  ");
   ConsoleServices.ClearLineEnd();
   // Only a display: the cursor stands on it, Enter does not choose it.
   rt::ShortString shown("R");

@@ -2,8 +2,6 @@
 // abnormal end and the message table. The runtime writes its own line after it.
 #include "console/exit_report.h"
 
-#include <string_view>
-
 #include "console/critical_error.h"
 #include "console/format.h"
 #include "console/services.h"
@@ -62,7 +60,7 @@ void WriteReportText() {
   if (rt::ExitCode == 0) return;
   // A break is a break whatever address is left behind.
   if (rt::ExitCode == kUserBreak) {
-    rt::Write(std::string_view("user break"));
+    rt::Write("user break");
   } else if (rt::ErrorAddress == 0) {
     rt::Write(rt::ShortString("program end with errorlevel ") + NumberText(rt::ExitCode, 0));
   } else {

@@ -238,4 +238,22 @@ TEST_F(FailingWriteTest, DeviceThatStaysDownStillGetsAnAnswer) {
   EXPECT_EQ(rt::WhereY(), 10);
 }
 
+// With no key to come the keyboard BIOS raises a break, so the dialogue ends
+// the program instead of beeping for ever.
+TEST_F(CriticalErrorTest, DialogueWithoutKeysEndsAsAUserBreak) {
+  text.failingWrites = 1;
+  text.failCode = 0x02;
+  const int code = rt::RunProgram([] {
+    InitConsoleServices();
+    InitErrorHandling();
+    rt::Write("hello");
+  });
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(audio.tonesStarted, 1);
+  EXPECT_FALSE(platform::TheSpeaker().State().Sounding());
+  const std::string shown = text.Text();
+  EXPECT_EQ(shown.rfind("\rdevice error :drive not ready", 0), 0u) << shown;
+  EXPECT_NE(shown.find("user break \r\n"), std::string::npos) << shown;
+}
+
 }  // namespace

@@ -65,9 +65,9 @@ TEST_F(ServicesTest, SelectTextFontLoadsTheFont) {
 
 TEST_F(ServicesTest, InitialisationClearsAPendingIOResult) {
   rt::SetIOResult(105);
-  rt::Write(std::string_view("lost"));
+  rt::Write("lost");
   InitConsoleServices();
-  rt::Write(std::string_view("shown"));
+  rt::Write("shown");
   EXPECT_EQ(text.Text(), "shown");
   EXPECT_EQ(rt::IOResult(), 0);
 }
