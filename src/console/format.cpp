@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "runtime/system.h"
-
 const char HexDigits[17] = "0123456789ABCDEF";
 
 namespace {
