@@ -1,6 +1,7 @@
 // Text output to standard output and the I/O result: each write statement is
 // one DOS write, gated by the I/O result and followed by the break check. The
 // console's model and keys live in console.cpp.
+#include <algorithm>
 #include <string>
 
 #include "platform/machine.h"
@@ -16,6 +17,7 @@ uint16_t ioResult = 0;
 bool standardOutputOpen = true;
 
 constexpr uint16_t kCriticalErrorBase = 150;
+constexpr int kMaxFieldWidth = 32767;
 
 void WriteStatement(std::string_view bytes) {
   if (!standardOutputOpen || ioResult != 0) return;
@@ -50,9 +52,9 @@ void Write(char c) { WriteStatement(std::string_view(&c, 1)); }
 
 void WriteInt(int32_t value, int width) {
   std::string text = std::to_string(value);
-  if (width > 0 && static_cast<std::size_t>(width) > text.size()) {
-    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
-  }
+  // A field width is a 16-bit integer; a larger one is held there.
+  const std::size_t field = static_cast<std::size_t>(std::clamp(width, 0, kMaxFieldWidth));
+  if (field > text.size()) text.insert(0, field - text.size(), ' ');
   WriteStatement(text);
 }
 

@@ -133,10 +133,11 @@ TEST_F(SystemTest, RuntimeErrorLineIsWrittenEvenWhenTheIOResultIsSet) {
   EXPECT_EQ(device.text, "Runtime error 200 at 0001:0002.\r\n");
 }
 
-TEST_F(SystemTest, TextAfterTerminationIsDropped) {
-  rt::RunProgram([] {});
+TEST_F(SystemTest, ExitHandlersStillWriteTextAfterThemIsDropped) {
+  rt::RunProgram([] { rt::ExitChain = [] { rt::Write("bye"); }; });
+  EXPECT_EQ(device.text, "bye");
   rt::Write("late");
-  EXPECT_EQ(device.text, "");
+  EXPECT_EQ(device.text, "bye");
 }
 
 // Every failing place below is one call site, so two runs must agree.

@@ -45,6 +45,12 @@ TEST_F(TextOutputTest, IntegersAreRightAlignedInTheirWidth) {
   }
 }
 
+TEST_F(TextOutputTest, OverwideFieldIsHeldToSixteenBits) {
+  rt::WriteInt(5, INT32_MAX);
+  EXPECT_EQ(device.text.size(), 32767u);
+  EXPECT_EQ(device.text.back(), '5');
+}
+
 TEST_F(TextOutputTest, NonZeroIOResultSilencesWritesUntilRead) {
   rt::SetIOResult(103);
   rt::Write("lost");
@@ -81,6 +87,21 @@ TEST_F(TextOutputTest, FailedWriteLeaves150PlusTheCriticalCode) {
   EXPECT_EQ(resultAfterSecond, 0);
   EXPECT_EQ(rt::ExitCode, 0);
   EXPECT_EQ(device.text, "");
+}
+
+TEST_F(TextOutputTest, BreakAnsweredToAFailedWriteEndsWith255) {
+  device.failWrites = true;
+  static bool reachedAfterWrite;
+  reachedAfterWrite = false;
+  const int code = rt::RunProgram([] {
+    rt::SetIntVec(0x24, [](platform::Registers& regs) { regs.ax = 2; });  // answer "break"
+    rt::Write("doomed");
+    reachedAfterWrite = true;
+  });
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(rt::ErrorAddress, 0u);
+  EXPECT_FALSE(reachedAfterWrite);
+  EXPECT_NE(platform::GetVector(0x24), nullptr);  // the vector found at start-up is back
 }
 
 }  // namespace
