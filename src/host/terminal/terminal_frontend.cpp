@@ -1,0 +1,478 @@
+// The terminal frontend: text on the terminal's normal screen, mode 13h on its
+// alternate screen as half-block cells, sixel or kitty images, keys read raw
+// and decoded to BIOS words. The program runs on a thread of its own.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/frontend.h"
+#include "host/session.h"
+#include "host/terminal/graphics_choice.h"
+#include "host/terminal/half_block_encoder.h"
+#include "host/terminal/image_encoders.h"
+#include "host/terminal/input_decoder.h"
+#include "host/terminal/picture_layout.h"
+#include "host/terminal/terminal_control.h"
+
+#if defined(TAVORIN_HAVE_WINDOW)
+#include "host/window/sdl_speaker.h"
+#endif
+
+namespace host {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr auto kPresentPeriod = std::chrono::microseconds(1'000'000 / 30);  // at most 30 pictures a second
+constexpr auto kEscTimeout = milliseconds(50);  // a lone Esc, not the start of a sequence
+constexpr int kIdlePollMs = 33;
+constexpr uint8_t kGraphicsMode = 0x13;
+
+struct TerminalSize {
+  int columns = 80;
+  int rows = 24;
+  int cellWidth = 0;  // pixels; 0 when the terminal does not say
+  int cellHeight = 0;
+};
+
+TerminalSize QuerySize(int fd) {
+  TerminalSize size;
+  winsize ws{};
+  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    size.columns = ws.ws_col;
+    size.rows = ws.ws_row;
+    if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+      size.cellWidth = ws.ws_xpixel / ws.ws_col;
+      size.cellHeight = ws.ws_ypixel / ws.ws_row;
+    }
+  }
+  return size;
+}
+
+// The picture in the form the terminal takes.
+class Painter {
+ public:
+  virtual ~Painter() = default;
+  virtual void Layout(const TerminalSize& size) = 0;
+  // The screen's contents are unknown: clear and draw all next time.
+  virtual void Reset() = 0;
+  virtual void Paint(const FrameCopy& frame, std::string& out) = 0;
+};
+
+class CellPainter : public Painter {
+ public:
+  explicit CellPainter(CellColours colours) : encoder_(colours) {}
+  void Layout(const TerminalSize& size) override {
+    encoder_.Layout(FitPicture(size.columns, size.rows), size.columns);
+  }
+  void Reset() override { encoder_.Reset(); }
+  void Paint(const FrameCopy& frame, std::string& out) override {
+    encoder_.Encode(frame.pixels.data(), frame.dac.data(), out);
+  }
+
+ private:
+  HalfBlockEncoder encoder_;
+};
+
+class SixelPainter : public Painter {
+ public:
+  void Layout(const TerminalSize& size) override {
+    // The last row is left free: an image touching it would scroll the screen.
+    encoder_.Layout(FitImage(size.columns, std::max(1, size.rows - 1),
+                             size.cellWidth > 0 ? size.cellWidth : 8,
+                             size.cellHeight > 0 ? size.cellHeight : 16));
+  }
+  void Reset() override { encoder_.Reset(); }
+  void Paint(const FrameCopy& frame, std::string& out) override {
+    encoder_.Encode(frame.pixels.data(), frame.dac.data(), out);
+  }
+
+ private:
+  SixelEncoder encoder_;
+};
+
+class KittyPainter : public Painter {
+ public:
+  void Layout(const TerminalSize& size) override {
+    bool known = size.cellWidth > 0 && size.cellHeight > 0;
+    encoder_.Layout(
+        FitPicture(size.columns, size.rows, known ? size.cellWidth : 1, known ? size.cellHeight : 2));
+  }
+  void Reset() override { encoder_.Reset(); }
+  void Paint(const FrameCopy& frame, std::string& out) override {
+    encoder_.Encode(frame.pixels.data(), frame.dac.data(), out);
+  }
+
+ private:
+  KittyEncoder encoder_;
+};
+
+std::unique_ptr<Painter> MakePainter(TermGraphics graphics) {
+  switch (graphics) {
+    case TermGraphics::kKitty:
+      return std::make_unique<KittyPainter>();
+    case TermGraphics::kSixel:
+      return std::make_unique<SixelPainter>();
+    case TermGraphics::kTruecolor:
+      return std::make_unique<CellPainter>(CellColours::kTruecolor);
+    case TermGraphics::k256:
+      return std::make_unique<CellPainter>(CellColours::k256);
+    case TermGraphics::kAuto:
+    case TermGraphics::k16:
+      break;
+  }
+  return std::make_unique<CellPainter>(CellColours::k16);
+}
+
+// The text device the crash handlers ask whether a line end is owed.
+std::atomic<StdoutText*> textForRestore{nullptr};
+bool TextAtLineStart() {
+  StdoutText* text = textForRestore.load();
+  return text == nullptr || text->AtLineStart();
+}
+
+class TerminalFrontend : public Frontend, public platform::DisplaySink {
+ public:
+  explicit TerminalFrontend(TermGraphics graphics) : graphics_(graphics), painter_(MakePainter(graphics)) {}
+  ~TerminalFrontend() override {
+    if (wake_[0] >= 0) ::close(wake_[0]);
+    if (wake_[1] >= 0) ::close(wake_[1]);
+  }
+
+  int Run(Session& session) override;
+
+  // Program thread, synchronously: the screens switch with the mode.
+  void ModeChanged(uint8_t mode) override;
+  void FrameFinished(const platform::Frame& frame) override {
+    lastFrameSeen_.store(frame.number);
+    if (wantFrameWake_.exchange(false)) Wake();
+  }
+
+ private:
+  void Wake() {
+    char byte = 1;
+    ssize_t ignored = ::write(wake_[1], &byte, 1);
+    (void)ignored;
+  }
+  void Loop();
+  void HandleSignals();
+  void ReadKeys(SteadyClock::time_point now);
+  void Deliver();
+  void Present(SteadyClock::time_point now);
+  void Attach();
+  void Detach();
+  void Suspend();
+  void Finish();
+
+  Session* session_ = nullptr;
+  TermGraphics graphics_;
+  std::unique_ptr<Painter> painter_;
+  TerminalControl control_;
+  TerminalSignals signals_;
+  TerminalInputDecoder decoder_;
+  std::vector<DecodedKey> keys_;
+  int wake_[2] = {-1, -1};
+  TerminalSize size_;
+  std::atomic<bool> programDone_{false};
+
+  // Written under the output lock; read anywhere.
+  std::atomic<bool> graphics13h_{false};         // the program is in mode 13h
+  std::atomic<bool> attached_{false};            // the terminal is ours: raw, and the alternate screen in 13h
+  std::atomic<bool> screenReset_{false};         // the alternate screen was entered afresh
+  std::atomic<uint64_t> graphicsFirstFrame_{0};  // frames up to this one belong to an earlier 13h
+  std::atomic<uint64_t> lastFrameSeen_{0};
+  std::atomic<bool> wantFrameWake_{false};
+
+  // Main thread only.
+  FrameCopy frame_;
+  bool haveFrame_ = false;  // frame_ belongs to the current 13h
+  bool repaint_ = false;    // draw frame_ again at once (resize, resume)
+  bool stdinOpen_ = true;
+  SteadyClock::time_point lastByte_{};
+  SteadyClock::time_point nextPresent_{};
+  uint64_t presented_ = 0;
+  uint64_t presentedBytes_ = 0;
+#if defined(TAVORIN_HAVE_WINDOW)
+  std::unique_ptr<SdlSpeaker> speaker_;
+#endif
+};
+
+int TerminalFrontend::Run(Session& session) {
+  session_ = &session;
+#if defined(TAVORIN_HAVE_WINDOW)
+  // Before the terminal changes: the sound libraries may print when there is no device.
+  if (!session.Opts().noSound) {
+    std::string why;
+    speaker_ = SdlSpeaker::Open(why);
+    if (speaker_) session.AddAudioSink(speaker_.get());
+  }
+#endif
+  size_ = QuerySize(STDOUT_FILENO);
+  session.SetTextSize(size_.columns, size_.rows);
+  session.AddDisplaySink(this);
+  painter_->Layout(size_);
+
+  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::perror("tavorin: pipe");
+    return 1;
+  }
+  std::string why;
+  if (!control_.Open(STDIN_FILENO, STDOUT_FILENO, why)) {
+    std::fprintf(stderr, "tavorin: %s\n", why.c_str());
+    return 1;
+  }
+  textForRestore = &session.Text();
+  control_.InstallHandlers(wake_[1], &signals_, &TextAtLineStart);
+  Attach();
+
+  int code = 0;
+  std::thread program([&] {
+    code = session.RunProgram();
+    programDone_ = true;
+    Wake();
+  });
+  Loop();
+  program.join();
+  Finish();
+  return code;
+}
+
+void TerminalFrontend::ModeChanged(uint8_t mode) {
+  StdoutText& text = session_->Text();
+  std::lock_guard lock(text.OutputMutex());
+  if (mode == kGraphicsMode) {
+    if (graphics13h_) return;
+    graphicsFirstFrame_ = lastFrameSeen_.load();
+    graphics13h_ = true;
+    text.Hold();  // text written meanwhile lands on the normal screen later
+    if (attached_) control_.EnterGraphics(graphics_ == TermGraphics::kKitty);
+    screenReset_ = true;
+  } else {
+    if (!graphics13h_) return;
+    graphics13h_ = false;
+    if (attached_) control_.LeaveGraphics();
+    text.Release();
+  }
+  Wake();
+}
+
+void TerminalFrontend::Loop() {
+  std::vector<uint8_t> drain(64);
+  bool retrySoon = false;
+  while (!programDone_) {
+    auto now = SteadyClock::now();
+    auto timeout = milliseconds(kIdlePollMs);
+    if (decoder_.Pending()) {
+      timeout = std::min(timeout, std::chrono::ceil<milliseconds>(lastByte_ + kEscTimeout - now));
+    }
+    if (graphics13h_ && attached_ && (lastFrameSeen_ > frame_.number || repaint_ || screenReset_)) {
+      timeout = std::min(timeout, std::chrono::ceil<milliseconds>(nextPresent_ - now));
+    }
+    if (retrySoon) timeout = std::min(timeout, milliseconds(1));
+    pollfd fds[2] = {{wake_[0], POLLIN, 0}, {STDIN_FILENO, 0, 0}};
+    if (attached_ && stdinOpen_) fds[1].events = POLLIN;
+    ::poll(fds, 2, static_cast<int>(std::max<int64_t>(0, timeout.count())));
+    if (fds[0].revents & POLLIN) {
+      while (::read(wake_[0], drain.data(), drain.size()) > 0) {
+      }
+    }
+    now = SteadyClock::now();
+    HandleSignals();
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) ReadKeys(now);
+    if (decoder_.Pending() && now - lastByte_ >= kEscTimeout) {
+      decoder_.Timeout(keys_);
+      Deliver();
+    }
+    retrySoon = false;
+    if (graphics13h_ && attached_) {
+      uint64_t before = frame_.number;
+      Present(now);
+      // The frame was announced but not yet in the mailbox: look again shortly.
+      retrySoon = frame_.number == before && lastFrameSeen_ > before && now >= nextPresent_;
+    }
+  }
+}
+
+void TerminalFrontend::HandleSignals() {
+  if (signals_.resized.exchange(false)) {
+    size_ = QuerySize(STDOUT_FILENO);
+    painter_->Layout(size_);
+    repaint_ = true;
+  }
+  if (signals_.suspend.exchange(false)) Suspend();
+  if (signals_.continued.exchange(false)) {
+    if (attached_) {
+      // Stopped from outside (SIGSTOP): the shell may have set its own modes
+      // and drawn over the screen meanwhile.
+      std::lock_guard lock(session_->Text().OutputMutex());
+      control_.SetRaw();
+      painter_->Reset();
+      repaint_ = true;
+    } else {
+      Attach();
+    }
+  }
+  if (!attached_ && control_.Foreground()) Attach();
+}
+
+void TerminalFrontend::ReadKeys(SteadyClock::time_point now) {
+  uint8_t bytes[512];
+  ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n > 0) {
+    lastByte_ = now;
+    decoder_.Feed(bytes, static_cast<std::size_t>(n), keys_);
+    Deliver();
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    stdinOpen_ = false;  // the terminal hung up; the hangup signal ends the program
+  }
+}
+
+void TerminalFrontend::Deliver() {
+  // Suspend may come in the middle; the keys after it wait until the return.
+  std::vector<DecodedKey> keys;
+  keys.swap(keys_);
+  for (const DecodedKey& key : keys) {
+    switch (key.kind) {
+      case DecodedKey::Kind::kWord:
+        session_->Keys().PushWord(key.word);
+        break;
+      case DecodedKey::Kind::kBreak:
+        session_->Keys().PushBreak();
+        break;
+      case DecodedKey::Kind::kSuspend:
+        Suspend();
+        break;
+    }
+  }
+}
+
+void TerminalFrontend::Present(SteadyClock::time_point now) {
+  if (screenReset_.exchange(false)) {
+    painter_->Reset();
+    haveFrame_ = false;
+    repaint_ = true;
+  }
+  if (now < nextPresent_ && !repaint_) return;
+  bool fresh = false;
+  if (now >= nextPresent_ && session_->Mailbox().TakeNewer(frame_)) {
+    fresh = frame_.number > graphicsFirstFrame_;
+    if (fresh) haveFrame_ = true;
+  }
+  if (!fresh && !repaint_) {
+    wantFrameWake_ = true;
+    return;
+  }
+  std::string out;
+  if (haveFrame_) {
+    painter_->Paint(frame_, out);
+  } else {
+    out = "\x1b[0m\x1b[2J";  // nothing drawn yet in this 13h
+  }
+  repaint_ = false;
+  {
+    std::lock_guard lock(session_->Text().OutputMutex());
+    if (!graphics13h_ || !attached_ || !WriteAll(STDOUT_FILENO, out)) {
+      painter_->Reset();
+      return;
+    }
+  }
+  if (fresh) {
+    ++presented_;
+    presentedBytes_ += out.size();
+    nextPresent_ = now + kPresentPeriod;
+  }
+}
+
+void TerminalFrontend::Attach() {
+  if (attached_ || !control_.Foreground()) return;
+  std::lock_guard lock(session_->Text().OutputMutex());
+  if (!control_.SetRaw()) return;
+  attached_ = true;
+  if (graphics13h_) {
+    control_.EnterGraphics(graphics_ == TermGraphics::kKitty);
+    painter_->Reset();
+    repaint_ = true;
+  }
+}
+
+void TerminalFrontend::Detach() {
+  std::lock_guard lock(session_->Text().OutputMutex());
+  if (!attached_) return;
+  attached_ = false;
+  control_.LeaveGraphics();
+  control_.SetCooked();
+}
+
+void TerminalFrontend::Suspend() {
+  Detach();
+  control_.SuspendSelf();
+  signals_.continued = false;  // this very return
+  signals_.suspend = false;
+  Attach();
+}
+
+void TerminalFrontend::Finish() {
+  {
+    StdoutText& text = session_->Text();
+    std::lock_guard lock(text.OutputMutex());
+    if (graphics13h_) {
+      graphics13h_ = false;
+      control_.LeaveGraphics();
+      text.Release();
+    }
+    attached_ = false;
+  }
+  session_->Text().ResetColours();
+  control_.Close();  // cooked mode and the prompt on a fresh line
+  textForRestore = nullptr;
+  if (session_->Opts().bench && presented_ > 0) {
+    std::fprintf(stderr, "tavorin: terminal: %llu pictures (%s), %.1f KB per picture\n",
+                 static_cast<unsigned long long>(presented_), TermGraphicsName(graphics_),
+                 static_cast<double>(presentedBytes_) / static_cast<double>(presented_) / 1024.0);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Frontend> MakeTerminalFrontend(Session& session, std::string& why) {
+  if (!::isatty(STDOUT_FILENO)) {
+    why = "standard output is not a terminal";
+    return nullptr;
+  }
+  if (!::isatty(STDIN_FILENO)) {
+    why = "standard input is not a terminal";
+    return nullptr;
+  }
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+    why = "the terminal (TERM=dumb) cannot place the cursor or show colours";
+    return nullptr;
+  }
+  termios settings{};
+  if (::tcgetattr(STDIN_FILENO, &settings) != 0) {
+    why = "standard input's terminal settings cannot be read";
+    return nullptr;
+  }
+  TermGraphics graphics =
+      ChooseTermGraphics(session.Opts().termGraphics, [](const char* name) { return std::getenv(name); });
+  return std::make_unique<TerminalFrontend>(graphics);
+}
+
+}  // namespace host
