@@ -13,8 +13,8 @@ Size DefaultWindowSize(int usableW, int usableH, int scale, bool aspect) {
   const Size base = BaseSize(aspect);
   int n = scale;
   if (n <= 0) {
-    // 90% of the desktop, in integers so that a 1600 x 1200 desktop is not
-    // lost to rounding.
+    // 90% of the desktop, in integers: no floating-point rounding decides
+    // whether a multiple fits.
     const int64_t fitW = static_cast<int64_t>(std::max(usableW, 0)) * 9 / (10 * base.w);
     const int64_t fitH = static_cast<int64_t>(std::max(usableH, 0)) * 9 / (10 * base.h);
     n = static_cast<int>(std::max<int64_t>(1, std::min(fitW, fitH)));
