@@ -51,14 +51,7 @@ void ReadKey(Registers& regs, bool old) {
   while (keyboard.Empty()) {
     KeyboardSource* source = KeyboardInput();
     // No key can ever come: the program ends through its own break path.
-    if (source == nullptr || !source->Wait(keyboard)) {
-      keyboard.PressBreak();
-      // A ring filled with new keys may have dropped the break word.
-      if (keyboard.Empty()) {
-        regs.ax = 0;
-        return;
-      }
-    }
+    if (source == nullptr || !source->Wait(keyboard)) keyboard.PressBreak();
     DropNewKeys(old);
   }
   uint16_t word = keyboard.Pop();
