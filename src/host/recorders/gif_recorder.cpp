@@ -1,0 +1,251 @@
+// The animated GIF recorder (giflib): one frame held back until its delay is
+// known, only the changed rectangle written, a full frame with its own colour
+// map after a DAC change. Not a general GIF writer: 320 x 200, 256 colours.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "host/recorders/recorders.h"
+#include "host/recorders/safe_file.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kWidth = platform::kScreenWidth;
+constexpr int kHeight = platform::kScreenHeight;
+constexpr int kMinDelayCs = 2;            // players stretch shorter delays
+constexpr int kMaxDelayCs = 65535;        // the field is 16 bits
+constexpr int kLongDelayChunkCs = 60000;  // a remainder stays well above the minimum
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The bounding box of the indices that differ; w == 0 when none do.
+Rect ChangedRect(const uint8_t* a, const uint8_t* b) {
+  int top = 0;
+  while (top < kHeight && std::memcmp(a + top * kWidth, b + top * kWidth, kWidth) == 0) ++top;
+  if (top == kHeight) return {};
+  int bottom = kHeight - 1;
+  while (std::memcmp(a + bottom * kWidth, b + bottom * kWidth, kWidth) == 0) --bottom;
+  int left = kWidth, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const uint8_t* ra = a + y * kWidth;
+    const uint8_t* rb = b + y * kWidth;
+    int x = 0;
+    while (x < left && ra[x] == rb[x]) ++x;
+    left = std::min(left, x);
+    int r = kWidth - 1;
+    while (r > right && ra[r] == rb[r]) --r;
+    right = std::max(right, r);
+  }
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+int OutputToFile(GifFileType* gif, const GifByteType* data, int size) {
+  auto* file = static_cast<SafeFile*>(gif->UserData);
+  return file->Write(data, static_cast<std::size_t>(size)) ? size : 0;
+}
+
+class GifRecorder : public Recorder {
+ public:
+  GifRecorder(const std::string& path, double fps) : path_(path), fps_(fps) {}
+  ~GifRecorder() override { Close(); }
+
+  bool Open(std::string& error) {
+    if (!file_.Open(path_, error)) return false;
+    int err = 0;
+    gif_ = EGifOpen(&file_, OutputToFile, &err);
+    if (!gif_) {
+      error = "cannot write " + path_ + ": " + GifErrorString(err);
+      file_.Abandon();
+      return false;
+    }
+    return true;
+  }
+
+  void FrameFinished(const platform::Frame& frame) override {
+    if (!error_.empty() || finished_) return;
+    if (!started_) {
+      Start(frame);
+      return;
+    }
+    ++index_;
+    int64_t cs = CentisecondsOf(frame.timeUs, index_);
+    if (std::memcmp(frame.pixels, pending_.data(), pending_.size()) == 0 &&
+        std::memcmp(frame.dac, pendingDac_.data(), pendingDac_.size()) == 0) {
+      return;  // the held frame simply shows longer
+    }
+    if (cs - pendingCs_ >= kMinDelayCs) {
+      Emit(static_cast<int64_t>(cs - pendingCs_));
+      pendingCs_ = cs;
+    }
+    // Otherwise the held frame would be too short to show: this one replaces
+    // it and inherits its start, so the timeline does not drift.
+    std::memcpy(pending_.data(), frame.pixels, pending_.size());
+    std::memcpy(pendingDac_.data(), frame.dac, pendingDac_.size());
+  }
+
+  std::string Finish(uint64_t endTimeUs) override {
+    if (finished_) return "";
+    finished_ = true;
+    if (!started_ && error_.empty()) {
+      Close();
+      return "nothing recorded in " + path_ + ": the program showed no frame";
+    }
+    if (error_.empty()) {
+      int64_t endCs = CentisecondsOf(endTimeUs, index_ + 1);
+      Emit(std::max<int64_t>(kMinDelayCs, endCs - pendingCs_));
+    }
+    if (error_.empty()) {
+      int err = 0;
+      GifFileType* gif = gif_;
+      gif_ = nullptr;
+      if (EGifCloseFile(gif, &err) != GIF_OK) Fail(err);
+    }
+    if (error_.empty()) {
+      std::string error;
+      if (!file_.Commit(error)) error_ = error;
+    }
+    Close();
+    return error_;
+  }
+
+ private:
+  // Display times in hundredths from the first frame: the machine's clock
+  // when paced, the mode's refresh rate when the program runs unpaced.
+  int64_t CentisecondsOf(uint64_t timeUs, uint64_t index) const {
+    if (fps_ <= 0) return std::llround(static_cast<double>(index) * 100.0 / kDefaultFps);
+    uint64_t since = timeUs > firstUs_ ? timeUs - firstUs_ : 0;
+    return static_cast<int64_t>((since + 5000) / 10000);
+  }
+
+  void Start(const platform::Frame& frame) {
+    started_ = true;
+    firstUs_ = frame.timeUs;
+    std::memcpy(pending_.data(), frame.pixels, pending_.size());
+    std::memcpy(pendingDac_.data(), frame.dac, pendingDac_.size());
+    globalDac_ = pendingDac_;
+    ColorMapObject* map = MakeMap(globalDac_);
+    // GIF89a for the delays and the loop; the version must be set first.
+    EGifSetGifVersion(gif_, true);
+    bool ok = map && EGifPutScreenDesc(gif_, kWidth, kHeight, 8, 0, map) == GIF_OK;
+    if (map) GifFreeMapObject(map);
+    if (!ok) return Fail(gif_->Error);
+    static const uint8_t kLoopForever[3] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_OK ||
+        EGifPutExtensionBlock(gif_, 3, kLoopForever) != GIF_OK || EGifPutExtensionTrailer(gif_) != GIF_OK) {
+      Fail(gif_->Error);
+    }
+  }
+
+  static ColorMapObject* MakeMap(const std::array<uint8_t, 768>& dac) {
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i) {
+      colours[i].Red = platform::DacTo8(dac[static_cast<std::size_t>(i * 3)]);
+      colours[i].Green = platform::DacTo8(dac[static_cast<std::size_t>(i * 3 + 1)]);
+      colours[i].Blue = platform::DacTo8(dac[static_cast<std::size_t>(i * 3 + 2)]);
+    }
+    return GifMakeMapObject(256, colours);
+  }
+
+  // Writes the held frame for delayCs hundredths.
+  void Emit(int64_t delayCs) {
+    if (!error_.empty()) return;
+    Rect rect;
+    bool fullFrame = !anyWritten_ || pendingDac_ != canvasDac_;
+    if (fullFrame) {
+      // A DAC change does not recolour what a GIF has shown: redraw it all.
+      rect = {0, 0, kWidth, kHeight};
+    } else {
+      rect = ChangedRect(pending_.data(), canvas_.data());
+      if (rect.w == 0) rect = {0, 0, 1, 1};  // nothing changed; the delay still counts
+    }
+    if (pendingDac_ != globalDac_ && (!localMap_ || pendingDac_ != localDac_)) {
+      if (localMap_) GifFreeMapObject(localMap_);
+      localMap_ = MakeMap(pendingDac_);
+      localDac_ = pendingDac_;
+      if (!localMap_) return Fail(E_GIF_ERR_NOT_ENOUGH_MEM);
+    }
+    ColorMapObject* map = pendingDac_ != globalDac_ ? localMap_ : nullptr;
+    int first = static_cast<int>(delayCs > kMaxDelayCs ? kLongDelayChunkCs : delayCs);
+    int64_t rest = delayCs - first;
+    if (!PutImage(rect, first, map)) return;
+    std::memcpy(canvas_.data(), pending_.data(), canvas_.size());
+    canvasDac_ = pendingDac_;
+    anyWritten_ = true;
+    // Delays beyond the field's range continue in unchanged one-pixel frames.
+    while (rest > 0) {
+      int chunk = static_cast<int>(rest > kMaxDelayCs ? kLongDelayChunkCs : rest);
+      if (!PutImage({0, 0, 1, 1}, chunk, map)) return;
+      rest -= chunk;
+    }
+  }
+
+  bool PutImage(const Rect& rect, int delayCs, ColorMapObject* map) {
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSE_DO_NOT;
+    gcb.UserInputFlag = false;
+    gcb.DelayTime = delayCs;
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&gcb, extension);
+    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
+        EGifPutImageDesc(gif_, rect.x, rect.y, rect.w, rect.h, false, map) != GIF_OK) {
+      Fail(gif_->Error);
+      return false;
+    }
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+      // giflib masks the line it is given; with 256 colours that changes nothing.
+      if (EGifPutLine(gif_, pending_.data() + y * kWidth + rect.x, rect.w) != GIF_OK) {
+        Fail(gif_->Error);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void Fail(int gifError) {
+    if (!error_.empty()) return;
+    error_ = file_.Failed() ? file_.Error() : "cannot write " + path_ + ": " + GifErrorString(gifError);
+  }
+
+  void Close() {
+    if (gif_) {
+      int err = 0;
+      EGifCloseFile(gif_, &err);
+      gif_ = nullptr;
+    }
+    if (localMap_) GifFreeMapObject(localMap_);
+    localMap_ = nullptr;
+    file_.Abandon();
+  }
+
+  std::string path_;
+  double fps_;
+  SafeFile file_;
+  GifFileType* gif_ = nullptr;
+  std::string error_;
+  bool started_ = false, finished_ = false, anyWritten_ = false;
+  uint64_t firstUs_ = 0, index_ = 0;
+  int64_t pendingCs_ = 0;
+  std::array<uint8_t, platform::kScreenBytes> pending_{}, canvas_{};
+  std::array<uint8_t, 768> pendingDac_{}, canvasDac_{}, globalDac_{}, localDac_{};
+  ColorMapObject* localMap_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Recorder> MakeGifRecorder(const std::string& path, double fps, std::string& error) {
+  auto recorder = std::make_unique<GifRecorder>(path, fps);
+  if (!recorder->Open(error)) return nullptr;
+  error.clear();
+  return recorder;
+}
+
+}  // namespace host
