@@ -114,9 +114,10 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
     }
     uint64_t offset = static_cast<uint64_t>(static_cast<double>(number - 1) * periodUs);
     uint64_t tick = firstRealUs + offset;
-    if (nowReal + 250'000 < tick || nowReal > tick + 250'000) {
-      // Far off the schedule (a stall, a stopped process): start it afresh
-      // rather than rushing to catch up.
+    if (nowReal > tick + 250'000) {
+      // Far behind the schedule (a stall, a stopped process): start it afresh
+      // rather than rushing to catch up. Early is no fault: below 4 fps every
+      // frame is more than 250 ms early.
       firstRealUs = nowReal - offset;
       tick = nowReal;
     }
