@@ -287,13 +287,29 @@ void WindowFrontend::StopRecording() {
   });
 }
 
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
 }  // namespace
 
 std::unique_ptr<Frontend> MakeWindowFrontend(Session& session, std::string& why) {
   (void)session;
   // With no display SDL would quietly pick an invisible driver; only a real
-  // one will do, unless the environment names one (the tests do).
-  if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  // one will do, unless the environment names one (the tests do). A driver
+  // whose display is not named is not tried: libwayland would complain on
+  // standard error.
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    std::string drivers;
+    if (Named("DISPLAY")) drivers = "x11";
+    if (Named("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) {
+      why = "no display can be opened (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   // The host handles SIGINT and SIGTERM itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

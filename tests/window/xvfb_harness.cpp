@@ -1,0 +1,303 @@
+// The end-to-end harness: processes, Xvfb, captures through ImageMagick's
+// import, PNG reading through libpng, and a close request through libX11
+// (loaded at run time, so the test binary needs no X library to link).
+#include "xvfb_harness.h"
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace wintest {
+
+bool Image::AllBlack() const {
+  for (uint8_t v : rgb) {
+    if (v != 0) return false;
+  }
+  return true;
+}
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::stringstream dirs(path);
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::string MakeTempDir() {
+  char name[] = "/tmp/tavorin-window-XXXXXX";
+  const char* made = mkdtemp(name);
+  return made != nullptr ? made : "";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Xvfb::~Xvfb() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool Xvfb::Start(int width, int height, std::string& why) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    why = "pipe failed";
+    return false;
+  }
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string fd = std::to_string(fds[1]);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(fds[0]);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+           "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid_ < 0) {
+    close(fds[0]);
+    why = "fork failed";
+    return false;
+  }
+  // The server writes its display number once it is ready for clients.
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  while (poll(&p, 1, 15000) > 0) {
+    char c = 0;
+    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(fds[0]);
+  if (number.empty()) {
+    why = "Xvfb did not start";
+    return false;
+  }
+  display_ = ":" + number;
+  return true;
+}
+
+Child::~Child() {
+  if (pid_ > 0 && !code_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool Child::Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                  const std::string& dir) {
+  pid_ = fork();
+  if (pid_ < 0) return false;
+  if (pid_ == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = open("/dev/null", O_RDONLY);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    dup2(in, STDIN_FILENO);
+    for (const auto& [name, value] : env) {
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return true;
+}
+
+std::optional<int> Child::Poll() {
+  if (code_ || pid_ <= 0) return code_;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  return code_;
+}
+
+std::optional<int> Child::Wait(int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    if (Poll()) return code_;
+    SleepMs(20);
+  }
+  if (Poll()) return code_;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  return std::nullopt;
+}
+
+std::string Shell(const std::string& display, const std::string& command, int* status) {
+  const std::string full = "DISPLAY='" + display + "' " + command;
+  FILE* p = popen(full.c_str(), "r");
+  if (p == nullptr) return "";
+  std::string out;
+  char buf[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int s = pclose(p);
+  if (status != nullptr) *status = s;
+  return out;
+}
+
+unsigned long FindWindow(const std::string& display) {
+  const std::string out = Shell(display, "xdotool search --name '^Tavorin$' 2>/dev/null");
+  return std::strtoul(out.c_str(), nullptr, 10);
+}
+
+namespace {
+
+// The next header field of a binary PPM, skipping white space and comments.
+bool PpmField(const std::string& data, std::size_t& pos, int& value) {
+  while (pos < data.size()) {
+    if (data[pos] == '#') {
+      while (pos < data.size() && data[pos] != '\n') ++pos;
+    } else if (std::isspace(static_cast<unsigned char>(data[pos]))) {
+      ++pos;
+    } else {
+      break;
+    }
+  }
+  std::size_t start = pos;
+  while (pos < data.size() && std::isdigit(static_cast<unsigned char>(data[pos]))) ++pos;
+  if (pos == start) return false;
+  value = std::atoi(data.substr(start, pos - start).c_str());
+  return true;
+}
+
+}  // namespace
+
+bool CaptureWindow(const std::string& display, unsigned long window, Image& out) {
+  const std::string data =
+      Shell(display, "import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null");
+  if (data.size() < 3 || data[0] != 'P' || data[1] != '6') return false;
+  std::size_t pos = 2;
+  int w = 0, h = 0, maxval = 0;
+  if (!PpmField(data, pos, w) || !PpmField(data, pos, h) || !PpmField(data, pos, maxval) || w <= 0 ||
+      h <= 0) {
+    return false;
+  }
+  ++pos;  // the one white space character after maxval
+  // ImageMagick may still write 16 bits a sample: keep the high byte.
+  const std::size_t sampleBytes = maxval > 255 ? 2 : 1;
+  const std::size_t samples = static_cast<std::size_t>(w) * h * 3;
+  if (data.size() < pos + samples * sampleBytes) return false;
+  out.w = w;
+  out.h = h;
+  out.rgb.resize(samples);
+  for (std::size_t i = 0; i < samples; ++i) out.rgb[i] = static_cast<uint8_t>(data[pos + i * sampleBytes]);
+  return true;
+}
+
+bool ReadPngRgb(const std::string& path, Image& out) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
+  image.format = PNG_FORMAT_RGB;
+  out.w = static_cast<int>(image.width);
+  out.h = static_cast<int>(image.height);
+  out.rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  if (png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}
+
+bool RequestClose(const std::string& display, unsigned long window, std::string& why) {
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (x11 == nullptr) {
+    why = "libX11 cannot be loaded";
+    return false;
+  }
+  auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  auto intern = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
+  auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+  auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
+  auto closeDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+  bool ok = false;
+  if (open && intern && send && flush && closeDisplay) {
+    if (Display* d = open(display.c_str())) {
+      XEvent event;
+      std::memset(&event, 0, sizeof event);
+      event.xclient.type = ClientMessage;
+      event.xclient.window = window;
+      event.xclient.message_type = intern(d, "WM_PROTOCOLS", False);
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(intern(d, "WM_DELETE_WINDOW", False));
+      event.xclient.data.l[1] = CurrentTime;
+      ok = send(d, window, False, NoEventMask, &event) != 0;
+      flush(d);
+      closeDisplay(d);
+    } else {
+      why = "cannot open display " + display;
+    }
+  } else {
+    why = "libX11 lacks a function";
+  }
+  dlclose(x11);
+  return ok;
+}
+
+double MatchFraction(const Image& window, const Image& frame, const Placement& r) {
+  if (frame.w != 320 || frame.h != 200 || window.w <= 0 || window.h <= 0 || r.w <= 0 || r.h <= 0) return 0.0;
+  std::size_t good = 0;
+  const std::size_t total = static_cast<std::size_t>(window.w) * window.h;
+  for (int y = 0; y < window.h; ++y) {
+    for (int x = 0; x < window.w; ++x) {
+      const uint8_t* p = window.At(x, y);
+      const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+      if (!inside) {
+        good += (p[0] | p[1] | p[2]) == 0 ? 1 : 0;
+        continue;
+      }
+      // The frame pixels this window pixel covers: one or two a side.
+      const int sx0 = (x - r.x) * 320 / r.w;
+      const int sx1 = std::min(319, ((x - r.x + 1) * 320 - 1) / r.w);
+      const int sy0 = (y - r.y) * 200 / r.h;
+      const int sy1 = std::min(199, ((y - r.y + 1) * 200 - 1) / r.h);
+      bool match = false;
+      for (int sy = sy0; sy <= sy1 && !match; ++sy) {
+        for (int sx = sx0; sx <= sx1 && !match; ++sx) match = std::memcmp(p, frame.At(sx, sy), 3) == 0;
+      }
+      good += match ? 1 : 0;
+    }
+  }
+  return static_cast<double>(good) / static_cast<double>(total);
+}
+
+}  // namespace wintest
