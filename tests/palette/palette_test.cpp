@@ -21,6 +21,21 @@
 
 namespace {
 
+// The source tree's data file: where TAVORIN_SOURCE_DIR says, else found from
+// this file's own place in the tree.
+std::string DataFilePath() {
+  const std::string relative = "/data/vga-default-palette.txt";
+  if (const char* sourceDir = std::getenv("TAVORIN_SOURCE_DIR"); sourceDir != nullptr && *sourceDir != 0) {
+    return sourceDir + relative;
+  }
+  std::string here = __FILE__;  // <source>/tests/palette/palette_test.cpp
+  for (int up = 0; up < 3; ++up) {
+    const std::size_t slash = here.find_last_of('/');
+    here.erase(slash == std::string::npos ? 0 : slash);
+  }
+  return here + relative;
+}
+
 bool Same(const RgbColour& a, const RgbColour& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
@@ -61,10 +76,8 @@ class PaletteTest : public ::testing::Test {
 // ---- The default table ------------------------------------------------------
 
 TEST_F(PaletteTest, DefaultPaletteIsTheBiosTableScaledToEightBitsThenOurEightColours) {
-  const char* sourceDir = std::getenv("TAVORIN_SOURCE_DIR");
-  ASSERT_NE(sourceDir, nullptr) << "TAVORIN_SOURCE_DIR names the source tree (ctest sets it)";
-  std::ifstream file(std::string(sourceDir) + "/data/vga-default-palette.txt");
-  ASSERT_TRUE(file) << "cannot open the default palette data";
+  std::ifstream file(DataFilePath());
+  ASSERT_TRUE(file) << "cannot open " << DataFilePath();
   int entries = 0;
   std::string line;
   while (std::getline(file, line)) {
