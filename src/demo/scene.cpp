@@ -18,6 +18,9 @@ constexpr int16_t kBaseRadius = 5;
 
 void AddElement(int16_t x, int16_t y, int16_t rx, int16_t ry, int16_t dx, int16_t dy, uint8_t phase,
                 uint16_t colour) {
+  // The table never grows: an element beyond its 100 slots is dropped rather
+  // than written past the end.
+  if (ElementTable.count >= kElementCapacity) return;
   ++ElementTable.count;
   Element& e = ElementTable[ElementTable.count];
   e.x = x;

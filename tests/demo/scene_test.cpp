@@ -49,6 +49,13 @@ TEST_F(SceneTest, AddElementFillsTheNextSlotWithPhaseAndColourSwapped) {
   EXPECT_EQ(ElementTable[1].x, 1);
 }
 
+TEST_F(SceneTest, AFullTableTakesNoMoreElements) {
+  for (int n = 1; n <= kElementCapacity; ++n) AddElement(static_cast<int16_t>(n), 0, 5, 5, 0, 0, 0, 1);
+  AddElement(-1, -1, -1, -1, -1, -1, 255, 0xFFFF);
+  EXPECT_EQ(ElementTable.count, kElementCapacity);
+  EXPECT_EQ(ElementTable[kElementCapacity].x, kElementCapacity);
+}
+
 TEST_F(SceneTest, SceneHoldsOneHundredElementsWithinTheirRanges) {
   SetUpScene();
   ASSERT_EQ(ElementTable.count, 100);
