@@ -23,7 +23,7 @@ void AdvanceElement(Element& e) {
   e.phase = static_cast<uint8_t>((e.phase + 3u) & 0xFFu);
   const auto rxE = static_cast<int16_t>(e.rx + (SineTable[e.phase] >> 4));
   const auto ryE = static_cast<int16_t>(e.ry + (CosineTable[e.phase] >> 4));
-  // 16-bit coordinates wrap as the original's registers did.
+  // Coordinates are 16-bit and wrap as 16-bit registers do.
   auto add = [](int16_t a, int16_t b) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a) + static_cast<uint16_t>(b)));
   };
