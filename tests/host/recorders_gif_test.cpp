@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "host/recorders/gif_encoder.h"
 #include "host/recorders/recorders.h"
 #include "recorders_test_support.h"
 
@@ -71,6 +72,9 @@ bool Decode(const std::string& path, Gif& gif) {
     image.palette = Colours(d.ColorMap ? d.ColorMap : file->SColorMap);
     GraphicsControlBlock gcb{};
     if (DGifSavedExtensionToGCB(file, i, &gcb) == GIF_OK) image.delayCs = gcb.DelayTime;
+    // Each image is drawn over the ones before, which stay.
+    EXPECT_EQ(gcb.DisposalMode, DISPOSE_DO_NOT);
+    EXPECT_EQ(gcb.TransparentColor, NO_TRANSPARENT_COLOR);
     for (int y = 0; y < d.Height; ++y) {
       std::memcpy(&canvas[static_cast<std::size_t>((d.Top + y) * 320 + d.Left)],
                   saved.RasterBits + y * d.Width, static_cast<std::size_t>(d.Width));
@@ -229,6 +233,23 @@ TEST(GifRecorder, ADacChangeRedrawsTheWholeFrameInItsOwnColours) {
   EXPECT_EQ(gif.images[3].w * gif.images[3].h, 320 * 200);
   EXPECT_FALSE(gif.images[3].localMap);
   EXPECT_EQ(gif.images[3].canvas, Canvas(a));
+}
+
+TEST(GifRecorder, TheFileIsTheSameWhateverTheNumberOfCompressingThreads) {
+  std::vector<std::string> files;
+  for (int threads : {0, 1, 4}) {
+    TempDir dir;
+    std::string error;
+    auto recorder = host::MakeGifRecorder(dir / "r.gif", 0, threads, error);
+    ASSERT_TRUE(recorder) << error;
+    DemoLikeFrames demo;
+    for (uint64_t n = 1; n <= 120; ++n) recorder->FrameFinished(demo.Next().View(n, 0));
+    ASSERT_EQ(recorder->Finish(0), "");
+    files.push_back(recorder_test::ReadBytes(dir / "r.gif"));
+  }
+  EXPECT_GT(files[0].size(), 100'000u);
+  EXPECT_EQ(files[0], files[1]);
+  EXPECT_EQ(files[0], files[2]);
 }
 
 TEST(GifRecorder, AFailingWriteReportsTheReasonAndLeavesNoFile) {

@@ -1,13 +1,16 @@
 // The animated GIF recorder (giflib): one frame held back until its delay is
 // known, only the changed rectangle written, a full frame with its own colour
 // map after a DAC change. Not a general GIF writer: 320 x 200, 256 colours.
+// The compression itself runs on gif_encoder's threads.
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
+#include "host/recorders/gif_encoder.h"
 #include "host/recorders/recorders.h"
 #include "host/recorders/safe_file.h"
 
@@ -53,7 +56,7 @@ int OutputToFile(GifFileType* gif, const GifByteType* data, int size) {
 
 class GifRecorder : public Recorder {
  public:
-  GifRecorder(const std::string& path, double fps) : path_(path), fps_(fps) {}
+  GifRecorder(const std::string& path, double fps, int threads) : path_(path), fps_(fps), threads_(threads) {}
   ~GifRecorder() override { Close(); }
 
   bool Open(std::string& error) {
@@ -101,6 +104,7 @@ class GifRecorder : public Recorder {
       int64_t endCs = CentisecondsOf(endTimeUs, index_ + 1);
       Emit(std::max<int64_t>(kMinDelayCs, endCs - pendingCs_));
     }
+    WriteImages(true);
     if (error_.empty()) {
       int err = 0;
       GifFileType* gif = gif_;
@@ -154,7 +158,7 @@ class GifRecorder : public Recorder {
     return GifMakeMapObject(256, colours);
   }
 
-  // Writes the held frame for delayCs hundredths.
+  // Hands the held frame, shown for delayCs hundredths, to the encoder.
   void Emit(int64_t delayCs) {
     if (!error_.empty()) return;
     Rect rect;
@@ -166,48 +170,51 @@ class GifRecorder : public Recorder {
       rect = ChangedRect(pending_.data(), canvas_.data());
       if (rect.w == 0) rect = {0, 0, 1, 1};  // nothing changed; the delay still counts
     }
-    if (pendingDac_ != globalDac_ && (!localMap_ || pendingDac_ != localDac_)) {
-      if (localMap_) GifFreeMapObject(localMap_);
-      localMap_ = MakeMap(pendingDac_);
-      localDac_ = pendingDac_;
-      if (!localMap_) return Fail(E_GIF_ERR_NOT_ENOUGH_MEM);
-    }
-    ColorMapObject* map = pendingDac_ != globalDac_ ? localMap_ : nullptr;
     int first = static_cast<int>(delayCs > kMaxDelayCs ? kLongDelayChunkCs : delayCs);
     int64_t rest = delayCs - first;
-    if (!PutImage(rect, first, map)) return;
+    Submit(rect, first);
     std::memcpy(canvas_.data(), pending_.data(), canvas_.size());
     canvasDac_ = pendingDac_;
     anyWritten_ = true;
-    // Delays beyond the field's range continue in unchanged one-pixel frames.
+    // Delays beyond the field's range continue in unchanged one-pixel images.
     while (rest > 0) {
       int chunk = static_cast<int>(rest > kMaxDelayCs ? kLongDelayChunkCs : rest);
-      if (!PutImage({0, 0, 1, 1}, chunk, map)) return;
+      Submit({0, 0, 1, 1}, chunk);
       rest -= chunk;
     }
+    WriteImages(false);
   }
 
-  bool PutImage(const Rect& rect, int delayCs, ColorMapObject* map) {
-    GraphicsControlBlock gcb{};
-    gcb.DisposalMode = DISPOSE_DO_NOT;
-    gcb.UserInputFlag = false;
-    gcb.DelayTime = delayCs;
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    EGifGCBToExtension(&gcb, extension);
-    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
-        EGifPutImageDesc(gif_, rect.x, rect.y, rect.w, rect.h, false, map) != GIF_OK) {
-      Fail(gif_->Error);
-      return false;
+  void Submit(const Rect& rect, int delayCs) {
+    if (!pool_) pool_ = std::make_unique<GifEncoderPool>(threads_);
+    GifImageJob job;
+    job.x = rect.x, job.y = rect.y, job.w = rect.w, job.h = rect.h;
+    job.delayCs = delayCs;
+    // Colours other than the first frame's travel with the image.
+    job.localMap = pendingDac_ != globalDac_;
+    if (job.localMap) {
+      for (std::size_t i = 0; i < job.colours.size(); ++i) job.colours[i] = platform::DacTo8(pendingDac_[i]);
     }
-    for (int y = rect.y; y < rect.y + rect.h; ++y) {
-      // giflib masks the line it is given; with 256 colours that changes nothing.
-      if (EGifPutLine(gif_, pending_.data() + y * kWidth + rect.x, rect.w) != GIF_OK) {
-        Fail(gif_->Error);
-        return false;
+    job.pixels.resize(static_cast<std::size_t>(rect.w) * static_cast<std::size_t>(rect.h));
+    for (int y = 0; y < rect.h; ++y) {
+      std::memcpy(job.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rect.w),
+                  pending_.data() + (rect.y + y) * kWidth + rect.x, static_cast<std::size_t>(rect.w));
+    }
+    pool_->Submit(std::move(job));
+  }
+
+  // Appends the images that are done, in order (all of them when wait).
+  void WriteImages(bool wait) {
+    if (!pool_) return;
+    std::vector<uint8_t> bytes;
+    while (pool_->TakeNext(bytes, wait)) {
+      if (!error_.empty()) continue;
+      if (bytes.empty()) {
+        Fail(E_GIF_ERR_NOT_ENOUGH_MEM);
+      } else if (!file_.Write(bytes.data(), bytes.size())) {
+        Fail(E_GIF_ERR_WRITE_FAILED);
       }
     }
-    return true;
   }
 
   void Fail(int gifError) {
@@ -216,36 +223,43 @@ class GifRecorder : public Recorder {
   }
 
   void Close() {
+    pool_.reset();
     if (gif_) {
       int err = 0;
       EGifCloseFile(gif_, &err);
       gif_ = nullptr;
     }
-    if (localMap_) GifFreeMapObject(localMap_);
-    localMap_ = nullptr;
     file_.Abandon();
   }
 
   std::string path_;
   double fps_;
+  int threads_;
   SafeFile file_;
+  std::unique_ptr<GifEncoderPool> pool_;
   GifFileType* gif_ = nullptr;
   std::string error_;
   bool started_ = false, finished_ = false, anyWritten_ = false;
   uint64_t firstUs_ = 0, index_ = 0;
   int64_t pendingCs_ = 0;
   std::array<uint8_t, platform::kScreenBytes> pending_{}, canvas_{};
-  std::array<uint8_t, 768> pendingDac_{}, canvasDac_{}, globalDac_{}, localDac_{};
-  ColorMapObject* localMap_ = nullptr;
+  std::array<uint8_t, 768> pendingDac_{}, canvasDac_{}, globalDac_{};
 };
 
 }  // namespace
 
-std::unique_ptr<Recorder> MakeGifRecorder(const std::string& path, double fps, std::string& error) {
-  auto recorder = std::make_unique<GifRecorder>(path, fps);
+std::unique_ptr<Recorder> MakeGifRecorder(const std::string& path, double fps, int threads,
+                                          std::string& error) {
+  auto recorder = std::make_unique<GifRecorder>(path, fps, threads);
   if (!recorder->Open(error)) return nullptr;
   error.clear();
   return recorder;
+}
+
+// The program's thread draws; a few others compress.
+std::unique_ptr<Recorder> MakeGifRecorder(const std::string& path, double fps, std::string& error) {
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return MakeGifRecorder(path, fps, std::clamp(cores - 1, 0, 4), error);
 }
 
 }  // namespace host
