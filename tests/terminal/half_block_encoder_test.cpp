@@ -22,9 +22,11 @@ constexpr uint32_t kNothing = 0xFFFFFFFF;
 // its top and bottom halves.
 class ModelTerminal {
  public:
-  ModelTerminal(int columns, int rows)
+  // In truecolor, an index of the 256 stands for its RGB value.
+  ModelTerminal(int columns, int rows, CellColours colours = CellColours::kTruecolor)
       : columns_(columns),
         rows_(rows),
+        truecolor_(colours == CellColours::kTruecolor),
         cells_(static_cast<std::size_t>(columns * rows), {kNothing, kNothing}) {}
 
   void Feed(const std::string& bytes) {
@@ -115,6 +117,10 @@ class ModelTerminal {
             } else {
               ASSERT_EQ(p[k + 1], 5);
               target = static_cast<uint32_t>(p[k + 2]);
+              if (truecolor_) {
+                Rgb c = Xterm256Colour(p[k + 2]);
+                target = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+              }
               k += 2;
             }
           } else if (v >= 30 && v <= 37) {
@@ -145,6 +151,7 @@ class ModelTerminal {
   }
 
   int columns_, rows_;
+  bool truecolor_;
   std::vector<std::array<uint32_t, 2>> cells_;
   int row_ = 0, column_ = 0;
   uint32_t fg_ = kNothing, bg_ = kNothing;
@@ -222,7 +229,7 @@ TEST_P(HalfBlocks, ShowTheSampledFrameExactly) {
     encoder.Layout(rect, columns);
     TestFrame f;
     f.Pattern();
-    ModelTerminal term(columns, rows);
+    ModelTerminal term(columns, rows, colours);
     term.Feed(Encode(encoder, f));
     ExpectScreenShows(term, f, rect, colours);
     // The margins stay clear.
@@ -317,14 +324,14 @@ TEST(HalfBlockEncoder, ClearsAndRedrawsAfterALayoutOrReset) {
   encoder.Layout(FitPicture(80, 24), 80);
   Encode(encoder, f);
   encoder.Layout(FitPicture(120, 30), 120);  // resized
-  ModelTerminal term(120, 30);
+  ModelTerminal term(120, 30, CellColours::k256);
   std::string out = Encode(encoder, f);
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
   term.Feed(out);
   ExpectScreenShows(term, f, FitPicture(120, 30), CellColours::k256);
 
   encoder.Reset();
-  ModelTerminal fresh(120, 30);
+  ModelTerminal fresh(120, 30, CellColours::k256);
   fresh.Feed(Encode(encoder, f));
   ExpectScreenShows(fresh, f, FitPicture(120, 30), CellColours::k256);
 }
@@ -334,7 +341,7 @@ TEST(HalfBlockEncoder, DrawsOnAOneCellTerminal) {
   encoder.Layout(FitPicture(1, 1), 1);
   TestFrame f;
   f.Pattern();
-  ModelTerminal term(1, 1);
+  ModelTerminal term(1, 1, CellColours::k16);
   term.Feed(Encode(encoder, f));
   ExpectScreenShows(term, f, FitPicture(1, 1), CellColours::k16);
   EXPECT_EQ(Encode(encoder, f), "");

@@ -27,7 +27,21 @@ class HalfBlockEncoder {
   void Encode(const uint8_t* pixels, const uint8_t* dac, std::string& out);
 
  private:
+  // A cell to send: its screen place and its colours as canonical palette indices.
+  struct Changed {
+    int column, row;
+    uint8_t top, bottom;
+  };
+  // What the terminal's pen holds after a cell, and how it got there.
+  struct PenState {
+    uint16_t fg, bg;  // canonical palette index, or kNoColour
+    uint32_t cost;    // bytes of colours and glyphs up to here
+    int32_t from;     // the state of the cell before
+    uint8_t glyph;
+  };
+
   void UpdateColours(const uint8_t* dac);
+  void ChooseGlyphs();
   void AppendColour(bool foreground, uint32_t colour, std::string& out) const;
 
   CellColours colours_;
@@ -39,7 +53,14 @@ class HalfBlockEncoder {
   std::vector<uint64_t> shown_;    // (top << 32 | bottom) colour of every cell on screen
   std::array<uint8_t, 768> dac_{};
   bool dacKnown_ = false;
-  std::array<uint32_t, 256> colourOf_{};  // palette index -> RGB or terminal index
+  std::array<uint32_t, 256> colourOf_{};          // palette index -> RGB or terminal index
+  std::array<uint8_t, 256> canonical_{};          // palette index -> the first index of the same colour
+  std::array<std::string, 256> fgCode_, bgCode_;  // SGR parameters of each canonical index
+
+  std::vector<Changed> changed_;
+  std::vector<PenState> states_;  // kBeam per changed cell
+  std::vector<uint8_t> stateCount_;
+  std::vector<const PenState*> chosen_;
 };
 
 }  // namespace host
