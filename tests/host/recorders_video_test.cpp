@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -122,17 +123,22 @@ TEST_F(VideoRecorder, PacedFramesCoverTheTicksTheyWereShownFor) {
   EXPECT_EQ(Probe(path, "v:0")["nb_read_frames"], "7");
 }
 
-TEST_F(VideoRecorder, MuxesTheSpeakerFromTheFirstFrameOn) {
+TEST_F(VideoRecorder, MuxesTheSpeakerInStepWithThePicture) {
   TempDir dir;
   std::string path = dir / "sound.mkv";
   std::string error;
   auto recorder = host::MakeVideoRecorder(path, 70.0, true, error);
   ASSERT_TRUE(recorder) << error;
   DemoLikeFrames demo;
+  // The picture starts at 1 s on the machine's clock; the speaker sounds
+  // from before it until 1.1 s, and again from 1.3 s to 1.4 s.
   recorder->SpeakerChanged(500'000, {1356, true, true});
-  recorder->SpeakerChanged(600'000, {1356, false, false});
   for (uint64_t n = 1; n <= 70; ++n) {
-    recorder->FrameFinished(demo.Next().View(n, 1'000'000 + (n - 1) * 1'000'000 / 70));
+    uint64_t t = 1'000'000 + (n - 1) * 1'000'000 / 70;
+    if (n == 8) recorder->SpeakerChanged(1'100'000, {1356, false, false});
+    if (n == 22) recorder->SpeakerChanged(1'300'000, {1356, true, true});
+    if (n == 29) recorder->SpeakerChanged(1'400'000, {1356, false, false});
+    recorder->FrameFinished(demo.Next().View(n, t));
   }
   ASSERT_EQ(recorder->Finish(2'000'000), "");
   EXPECT_EQ(dir.Names(), std::set<std::string>{"sound.mkv"});
@@ -140,9 +146,22 @@ TEST_F(VideoRecorder, MuxesTheSpeakerFromTheFirstFrameOn) {
   auto audio = Probe(path, "a:0");
   EXPECT_EQ(audio["codec_name"], "flac");
   EXPECT_EQ(audio["sample_rate"], "44100");
-  std::string seconds = Output({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                                "format=duration", "-of", "default=noprint_wrappers=1:nokey=1", path});
-  EXPECT_NEAR(std::stod(seconds.empty() ? "0" : seconds), 1.0, 0.05);
+  std::string pcm = Output({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a:0", "-f", "s16le", "-"});
+  std::vector<int16_t> s(pcm.size() / 2);
+  std::memcpy(s.data(), pcm.data(), s.size() * 2);
+  EXPECT_NEAR(static_cast<double>(s.size()), 44100.0, 2.0);
+  auto loudIn = [&s](double from, double to) {
+    int peak = 0;
+    for (auto i = static_cast<std::size_t>(from * 44100);
+         i < static_cast<std::size_t>(to * 44100) && i < s.size(); ++i) {
+      peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+    }
+    return peak;
+  };
+  EXPECT_GT(loudIn(0.002, 0.098), 7000);
+  EXPECT_EQ(loudIn(0.105, 0.299), 0);
+  EXPECT_GT(loudIn(0.302, 0.398), 7000);
+  EXPECT_EQ(loudIn(0.405, 1.0), 0);
 }
 
 TEST_F(VideoRecorder, AnUnfinishedRecordingLeavesNoFile) {
