@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -158,7 +159,7 @@ class VideoRecorder : public Recorder {
       audio_ = MakeWavRecorder(audioPath_, error);
       if (!audio_) return Failed(error);
     }
-    if (!OpenLog(error)) return Failed(error);
+    OpenLog();
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return Failed("cannot record " + path_ + ": " + std::strerror(errno));
@@ -291,9 +292,6 @@ class VideoRecorder : public Recorder {
     args.insert(args.end(), format_.audio.begin(), format_.audio.end());
     if (std::string(format_.muxer) == "mp4") args.insert(args.end(), {"-movflags", "+faststart"});
     args.insert(args.end(), {"-f", format_.muxer, outputTemp_});
-    if (::ftruncate(logFd_, 0) != 0) {
-      // The log is only for messages; a stale one does no harm.
-    }
     pid_t pid = -1;
     std::string error;
     if (!Spawn(args, -1, logFd_, pid, error)) {
@@ -304,19 +302,15 @@ class VideoRecorder : public Recorder {
     if (code != 0) error_ = EncoderError(code);
   }
 
-  bool OpenLog(std::string& error) {
+  // ffmpeg's messages go to a file of their own, read only to say why it
+  // failed; without one the recording still works, the reasons are lost.
+  void OpenLog() {
     const char* dir = std::getenv("TMPDIR");
     std::string name = std::string(dir && *dir ? dir : "/tmp") + "/tavorin-ffmpeg-XXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
     logFd_ = ::mkostemp(buffer.data(), O_CLOEXEC | O_APPEND);
-    if (logFd_ < 0) {
-      // Without a log ffmpeg's reasons are lost, but the recording still works.
-      return true;
-    }
-    logPath_ = buffer.data();
-    (void)error;
-    return true;
+    if (logFd_ >= 0) logPath_ = buffer.data();
   }
 
   std::string EncoderError(int code) const {
