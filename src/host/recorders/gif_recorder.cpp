@@ -94,11 +94,12 @@ class GifRecorder : public Recorder {
   }
 
   std::string Finish(uint64_t endTimeUs) override {
-    if (finished_) return "";
+    if (finished_) return error_;
     finished_ = true;
     if (!started_ && error_.empty()) {
       Close();
-      return "nothing recorded in " + path_ + ": the program showed no frame";
+      error_ = "nothing recorded in " + path_ + ": the program showed no frame";
+      return error_;
     }
     if (error_.empty()) {
       int64_t endCs = CentisecondsOf(endTimeUs, index_ + 1);
