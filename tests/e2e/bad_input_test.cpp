@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 
+#include <cctype>
+
 #include "support/run_binary.h"
 
 namespace ts = testing_support;
@@ -61,7 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--headless", "--frames", "3", "--scale", "0"}, "--scale"},
                       BadCase{{"--frontend", "paper"}, "--frontend"}, BadCase{{"--headless"}, "never end"},
                       BadCase{{"--headless", "--keys", "5:a"}, "never end"},
-                      BadCase{{"--headless", "--frames", "3", "stray"}, "stray"}));
+                      BadCase{{"--headless", "--frames", "3", "stray"}, "stray"}),
+    [](const ::testing::TestParamInfo<BadCase>& param) {
+      std::string name;
+      for (const std::string& a : param.param.args) name += a + "_";
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name + std::to_string(param.index);
+    });
 
 TEST(Information, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
   ts::RunResult help = ts::Run({.args = {"--help"}});

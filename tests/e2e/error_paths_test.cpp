@@ -78,8 +78,11 @@ TEST(FailingStdout, EveryIgnoredWriteAsksAgain) {
   ts::Wav wav;
   std::string error;
   ASSERT_TRUE(ts::ReadWav(dir + "/beeps.wav", wav, error)) << error;
-  // One dialogue, one beep, for every write of the title.
-  EXPECT_GE(Tones(wav).size(), 10u);
+  // One dialogue, one 100 ms beep, for every write of the title; the beeps
+  // follow each other without a pause, so count the time sounded.
+  std::size_t sounded = 0;
+  for (const Tone& t : Tones(wav)) sounded += t.samples;
+  EXPECT_GE(static_cast<double>(sounded) / wav.rate, 1.0);
 }
 
 TEST(FailingStdout, BreakAnswerEndsWith255) {
@@ -99,8 +102,8 @@ TEST(RunTimeError, SmallHeapEndsWith203AndBothLines) {
   ts::RunResult r = ts::Run({.args = {"--headless", "--frames", "5", "--heap", "32"}});
   EXPECT_EQ(r.exitCode, 203);
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.out, m,
-                                std::regex("Runtime error 203 at ([0-9A-F]{4}):([0-9A-F]{4}), heap overflow \r\n")))
+  ASSERT_TRUE(std::regex_search(
+      r.out, m, std::regex("Runtime error 203 at ([0-9A-F]{4}):([0-9A-F]{4}), heap overflow \r\n")))
       << r.out;
   std::string place = m[1].str() + ":" + m[2].str();
   EXPECT_NE(r.out.find("Runtime error 203 at " + place + ".\r\n"), std::string::npos) << r.out;

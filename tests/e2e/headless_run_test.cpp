@@ -111,11 +111,12 @@ TEST(HeadlessRun, GifDecodesToTheShotsOfTheFramesItKept) {
 
 TEST(HeadlessRun, AKeyChangesTheStyleFromTheNextFrame) {
   std::string plain = ts::MakeTempDir(), keyed = ts::MakeTempDir();
-  ASSERT_EQ(ts::Run({.args = {"--headless", "--frames", "6", "--shot", "5:a.png", "--shot", "6:b.png"}, .workDir = plain})
+  ASSERT_EQ(ts::Run({.args = {"--headless", "--frames", "6", "--shot", "5:a.png", "--shot", "6:b.png"},
+                     .workDir = plain})
                 .exitCode,
             0);
-  ASSERT_EQ(ts::Run({.args = {"--headless", "--frames", "6", "--keys", "5:space", "--shot", "5:a.png", "--shot",
-                              "6:b.png"},
+  ASSERT_EQ(ts::Run({.args = {"--headless", "--frames", "6", "--keys", "5:space", "--shot", "5:a.png",
+                              "--shot", "6:b.png"},
                      .workDir = keyed})
                 .exitCode,
             0);

@@ -51,7 +51,8 @@ bool ReadIndexedPng(const std::string& path, IndexedImage& image, std::string& e
   image.physY = ry;
   image.indices.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
   for (int y = 0; y < image.height; ++y) {
-    png_read_row(png, image.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width),
+    png_read_row(png,
+                 image.indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width),
                  nullptr);
   }
   png_read_end(png, nullptr);
@@ -73,7 +74,8 @@ bool ReadGif(const std::string& path, std::vector<GifFrame>& frames, bool& loops
     return false;
   }
   loops = false;
-  std::vector<uint8_t> canvas(static_cast<std::size_t>(gif->SWidth) * static_cast<std::size_t>(gif->SHeight), 0);
+  std::vector<uint8_t> canvas(static_cast<std::size_t>(gif->SWidth) * static_cast<std::size_t>(gif->SHeight),
+                              0);
   std::vector<uint8_t> global;
   if (gif->SColorMap) {
     for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
@@ -122,10 +124,12 @@ bool ReadWav(const std::string& path, Wav& wav, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto u32 = [&](std::size_t p) {
-    return static_cast<uint32_t>(data[p] | data[p + 1] << 8 | data[p + 2] << 16 | static_cast<uint32_t>(data[p + 3]) << 24);
+    return static_cast<uint32_t>(data[p] | data[p + 1] << 8 | data[p + 2] << 16 |
+                                 static_cast<uint32_t>(data[p + 3]) << 24);
   };
   auto u16 = [&](std::size_t p) { return static_cast<uint16_t>(data[p] | data[p + 1] << 8); };
-  if (data.size() < 44 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
+  if (data.size() < 44 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
+      std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
     error = "not a WAV file";
     return false;
   }

@@ -21,12 +21,22 @@ namespace testing_support {
 
 std::string BinaryPath() {
   const char* p = std::getenv("TAVORIN_BINARY");
-  return p ? p : "tavorin";
+  if (p && *p) return p;
+#ifdef TAVORIN_BINARY_PATH
+  return TAVORIN_BINARY_PATH;
+#else
+  return "tavorin";
+#endif
 }
 
 std::string SourceDir() {
   const char* p = std::getenv("TAVORIN_SOURCE_DIR");
-  return p ? p : ".";
+  if (p && *p) return p;
+#ifdef TAVORIN_SOURCE_PATH
+  return TAVORIN_SOURCE_PATH;
+#else
+  return ".";
+#endif
 }
 
 std::string MakeTempDir() {
@@ -46,7 +56,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 

@@ -10,17 +10,17 @@
 namespace testing_support {
 
 struct RunResult {
-  int exitCode = -1;     // -1 when killed by a signal
+  int exitCode = -1;  // -1 when killed by a signal
   int termSignal = 0;
-  std::string out;       // standard output (empty when redirected elsewhere)
+  std::string out;  // standard output (empty when redirected elsewhere)
   std::string err;
 };
 
 struct RunSpec {
   std::vector<std::string> args;
-  std::string stdoutPath;        // empty: captured
-  bool closeStdout = false;      // start with standard output closed
-  int signalAfterMs = 0;         // > 0: send `signal` after that long
+  std::string stdoutPath;    // empty: captured
+  bool closeStdout = false;  // start with standard output closed
+  int signalAfterMs = 0;     // > 0: send `signal` after that long
   int signal = 0;
   std::string workDir;           // empty: a fresh temporary directory
   std::vector<std::string> env;  // extra NAME=VALUE
