@@ -204,10 +204,27 @@ bool SafeFile::CommitNew(const std::string& name, bool& taken, std::string& erro
   taken = false;
   if (!CloseForCommit(error)) return false;
   if (::link(temp_.c_str(), name.c_str()) != 0) {
-    if (errno == EEXIST) {
+    int err = errno;
+    if (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS) {
+      // No hard links here (FAT, some network mounts): claim the name with
+      // an exclusive create, then rename over our own claim.
+      int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      err = fd < 0 ? errno : 0;
+      if (fd >= 0) {
+        ::close(fd);
+        if (::rename(temp_.c_str(), name.c_str()) == 0) {
+          temp_.clear();
+          closed_ = false;
+          return true;
+        }
+        err = errno;
+        ::unlink(name.c_str());
+      }
+    }
+    if (err == EEXIST) {
       taken = true;
     } else {
-      error = WriteError(name, errno);
+      error = WriteError(name, err);
       Abandon();
     }
     return false;
