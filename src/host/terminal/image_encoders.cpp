@@ -6,6 +6,7 @@
 #include <sixel.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/sinks.h"
@@ -48,6 +49,7 @@ SixelEncoder::SixelEncoder() {
   if (SIXEL_FAILED(sixel_output_new(&output_, &SixelEncoder::Collect, this, nullptr))) output_ = nullptr;
   if (SIXEL_FAILED(sixel_dither_new(&dither_, 256, nullptr))) dither_ = nullptr;
   if (dither_ != nullptr) sixel_dither_set_pixelformat(dither_, SIXEL_PIXELFORMAT_PAL8);
+  if (output_ != nullptr) sixel_output_set_encode_policy(output_, SIXEL_ENCODEPOLICY_FAST);
 }
 
 SixelEncoder::~SixelEncoder() {
@@ -64,6 +66,9 @@ int SixelEncoder::Collect(char* data, int size, void* self) {
 void SixelEncoder::Layout(const PixelFit& fit) {
   fit_ = fit;
   scaled_.assign(static_cast<std::size_t>(fit.width) * static_cast<std::size_t>(fit.height), 0);
+  sourceColumn_.resize(static_cast<std::size_t>(std::max(fit.width, 0)));
+  for (int x = 0; x < fit.width; ++x)
+    sourceColumn_[static_cast<std::size_t>(x)] = x * platform::kScreenWidth / fit.width;
   clear_ = true;
 }
 
@@ -79,7 +84,7 @@ bool SixelEncoder::Encode(const uint8_t* pixels, const uint8_t* dac, std::string
   for (int y = 0; y < fit_.height; ++y) {
     const uint8_t* row = pixels + (y * platform::kScreenHeight / fit_.height) * platform::kScreenWidth;
     uint8_t* to = scaled_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(fit_.width);
-    for (int x = 0; x < fit_.width; ++x) to[x] = row[x * platform::kScreenWidth / fit_.width];
+    for (int x = 0; x < fit_.width; ++x) to[x] = row[sourceColumn_[static_cast<std::size_t>(x)]];
   }
   AppendCursorTo(fit_.cells, out);
   target_ = &out;

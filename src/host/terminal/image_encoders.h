@@ -36,6 +36,7 @@ class SixelEncoder {
   PixelFit fit_;
   bool clear_ = true;
   std::vector<uint8_t> scaled_;
+  std::vector<int> sourceColumn_;  // image column -> frame column
   std::string* target_ = nullptr;
 };
 

@@ -380,6 +380,7 @@ void TerminalFrontend::Present(SteadyClock::time_point now) {
     return;
   }
   std::string out;
+  const auto paintStart = SteadyClock::now();
   if (haveFrame_) {
     painter_->Paint(frame_, out);
   } else {
@@ -396,7 +397,9 @@ void TerminalFrontend::Present(SteadyClock::time_point now) {
   if (fresh) {
     ++presented_;
     presentedBytes_ += out.size();
-    nextPresent_ = now + kPresentPeriod;
+    // A slow form (sixel on a large screen) takes at most a quarter of a core.
+    const auto paintTime = SteadyClock::now() - paintStart;
+    nextPresent_ = now + std::max<SteadyClock::duration>(kPresentPeriod, 4 * paintTime);
   }
 }
 
