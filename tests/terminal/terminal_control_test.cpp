@@ -142,8 +142,16 @@ TEST_F(Pty, ACrashGivesTheTerminalBackAndStillDies) {
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  // Passed on to the handler before ours: the default kills with the signal; a
+  // sanitizer reports and exits with its own code.
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  } else {
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_NE(WEXITSTATUS(status), 3) << "the terminal could not be set up";
+    EXPECT_NE(WEXITSTATUS(status), 4) << "the process went on after the crash";
+  }
   std::string out = Output();
   EXPECT_NE(out.find(kEnterGraphics), std::string::npos);
   EXPECT_NE(out.find(kLeaveGraphics), std::string::npos);
