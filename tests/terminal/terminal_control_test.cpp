@@ -114,7 +114,7 @@ TEST_F(Pty, LeavingTextModeAtALineStartWritesNoExtraLine) {
   control_.InstallHandlers(-1, nullptr, &AtLineStart);
   ASSERT_TRUE(control_.SetRaw());
   TerminalControl::RestoreNow();
-  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(Output(), "\x1b[0m") << "colours reset, and no line end";
 }
 
 TEST_F(Pty, KittyImagesAreDeletedWithTheGraphicsScreen) {

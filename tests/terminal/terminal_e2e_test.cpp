@@ -124,6 +124,15 @@ TEST_F(TerminalRun, ShowsTheTitleThenThePictureAndEscGivesTheNormalScreenBack) {
   EXPECT_FALSE(HasBlocks(screen)) << screen;
 }
 
+TEST_F(TerminalRun, EscTypedDuringTheTitlePauseWaitsAndEndsTheRun) {
+  TmuxPane pane("early", dir_, RunInPane(dir_), 100, 40);
+  ASSERT_TRUE(pane.WaitForText(kTitle)) << pane.Capture();
+  pane.Keys("Escape");
+  ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
+  EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=0\n");
+  EXPECT_NE(pane.Capture().find(kTitle), std::string::npos);
+}
+
 TEST_F(TerminalRun, CtrlCIsABreakAndTheTerminalIsCookedAfter) {
   TmuxPane pane("break", dir_, RunInPane(dir_), 100, 40);
   ASSERT_TRUE(pane.WaitForScreen(HasBlocks)) << pane.Capture();

@@ -229,6 +229,9 @@ void TerminalControl::RestoreNow() {
     RawWrite(g.outFd, kLeaveGraphics);
   }
   if (g.raw.exchange(false)) ::tcsetattr(g.inFd, TCSANOW, &g.saved);
+  // Leaving the alternate screen brings back the colours the text had then;
+  // the shell gets its own.
+  RawWrite(g.outFd, "\x1b[0m");
   // The shell's prompt goes on a line of its own.
   bool (*lineStart)() = g.lineStart.load();
   if (lineStart != nullptr && !lineStart()) RawWrite(g.outFd, "\r\n");
