@@ -14,6 +14,7 @@ uint8_t* BackBuffer = nullptr;
 uint8_t* DrawTarget = nullptr;
 uint8_t DrawColour = 15;
 uint8_t ClearColour = 0;
+uint64_t* PixelWriteTally = nullptr;
 
 namespace {
 
@@ -29,11 +30,14 @@ uint8_t* PixelAt(int16_t x, int16_t y) {
 
 // The caller has clipped: 0 <= xFrom <= xTo <= 319, 0 <= y <= 199.
 void HSpan(int16_t xFrom, int16_t xTo, int16_t y) {
-  FillBytes(PixelAt(xFrom, y), static_cast<uint16_t>(xTo - xFrom + 1), DrawColour);
+  const auto count = static_cast<uint16_t>(xTo - xFrom + 1);
+  if (PixelWriteTally != nullptr) *PixelWriteTally += count;
+  FillBytes(PixelAt(xFrom, y), count, DrawColour);
 }
 
 // The caller has clipped x and both rows; yFrom > yTo writes nothing.
 void VSpan(int16_t x, int16_t yFrom, int16_t yTo) {
+  if (PixelWriteTally != nullptr && yFrom <= yTo) *PixelWriteTally += static_cast<uint64_t>(yTo - yFrom + 1);
   for (int16_t y = yFrom; y <= yTo; ++y) *PixelAt(x, y) = DrawColour;
 }
 
@@ -73,7 +77,10 @@ void ClearTarget() { FillBytes(DrawTarget, kSurfaceBytes, ClearColour); }
 void SetDrawColour(uint8_t colour) { DrawColour = colour; }
 
 void PutPixel(int16_t x, int16_t y, uint8_t colour) {
-  if (x >= 0 && x <= kMaxX && y >= 0 && y <= kMaxY) *PixelAt(x, y) = colour;
+  if (x >= 0 && x <= kMaxX && y >= 0 && y <= kMaxY) {
+    if (PixelWriteTally != nullptr) ++*PixelWriteTally;
+    *PixelAt(x, y) = colour;
+  }
 }
 
 void HLine(int16_t x1, int16_t x2, int16_t y) {

@@ -14,6 +14,9 @@ extern uint8_t* BackBuffer;
 extern uint8_t* DrawTarget;
 extern uint8_t DrawColour;
 extern uint8_t ClearColour;
+// For measurements: while it points somewhere, PutPixel, HLine and VLine add
+// the bytes they store to it. Nothing is counted in a normal run.
+extern uint64_t* PixelWriteTally;
 
 void InitFrameBuffer();
 void SelectBackBuffer(bool on);
