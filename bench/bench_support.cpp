@@ -4,6 +4,7 @@
 
 #include "demo/animation.h"
 #include "demo/scene.h"
+#include "ellipse/replay.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "runtime/console.h"
@@ -48,9 +49,12 @@ uint64_t PixelWritesPerFrame(bool styleA) {
   if (cached != 0) return cached;
   StartScene(styleA);
   uint64_t writes = 0;
+  // The renderer's own writes: every ellipse drawn step by step.
+  ellipse::ReplayEllipses = false;
   PixelWriteTally = &writes;
   for (int frame = 0; frame < kCountedFrames; ++frame) AnimateOneFrame(styleA);
   PixelWriteTally = nullptr;
+  ellipse::ReplayEllipses = true;
   cached = writes / kCountedFrames;
   return cached;
 }

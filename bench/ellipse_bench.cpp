@@ -1,11 +1,13 @@
 // One ellipse of each style at radii 5, 12 and 20 (both radii equal), wholly
-// inside the surface and clipped at a corner (centre (3, 197)).
+// inside the surface and clipped at a corner (centre (3, 197)); the direct
+// renderer beside them, drawing every ellipse step by step.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "bench_support.h"
 #include "ellipse/ellipse.h"
+#include "ellipse/walk.h"
 #include "video/frame_buffer.h"
 
 namespace {
@@ -34,5 +36,9 @@ BENCHMARK_CAPTURE(BM_Ellipse, DrawEllipseA_Inside, DrawEllipseA, false)->Apply(R
 BENCHMARK_CAPTURE(BM_Ellipse, DrawEllipseA_Clipped, DrawEllipseA, true)->Apply(Radii);
 BENCHMARK_CAPTURE(BM_Ellipse, DrawEllipseB_Inside, DrawEllipseB, false)->Apply(Radii);
 BENCHMARK_CAPTURE(BM_Ellipse, DrawEllipseB_Clipped, DrawEllipseB, true)->Apply(Radii);
+BENCHMARK_CAPTURE(BM_Ellipse, DrawDirectA_Inside, ellipse::DrawDirectA, false)->Apply(Radii);
+BENCHMARK_CAPTURE(BM_Ellipse, DrawDirectA_Clipped, ellipse::DrawDirectA, true)->Apply(Radii);
+BENCHMARK_CAPTURE(BM_Ellipse, DrawDirectB_Inside, ellipse::DrawDirectB, false)->Apply(Radii);
+BENCHMARK_CAPTURE(BM_Ellipse, DrawDirectB_Clipped, ellipse::DrawDirectB, true)->Apply(Radii);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ellipse/ellipse.h"
+#include "ellipse/replay.h"
 #include "ellipse/walk.h"
 #include "video/frame_buffer.h"
 
@@ -10,7 +11,7 @@ using ellipse::Add16;
 using ellipse::Region;
 using ellipse::WalkState;
 
-void DrawEllipseA(int16_t x, int16_t y, int16_t rx, int16_t ry, uint8_t colour) {
+void ellipse::DrawDirectA(int16_t x, int16_t y, int16_t rx, int16_t ry, uint8_t colour) {
   const ellipse::ShadeSet shades = ellipse::ShadesOf(colour);
   if (ellipse::OpenEllipse(x, y, rx, ry, shades)) return;
 
@@ -35,4 +36,9 @@ void DrawEllipseA(int16_t x, int16_t y, int16_t rx, int16_t ry, uint8_t colour) 
         Plot4(Add16(s.xL, -1), s.yD, Add16(s.xR, 1), s.yU, outer);
         if (region == Region::kSwitch) Plot4(s.xL, Add16(s.yD, 1), s.xR, Add16(s.yU, -1), outer);
       });
+}
+
+void DrawEllipseA(int16_t x, int16_t y, int16_t rx, int16_t ry, uint8_t colour) {
+  if (!ellipse::ReplayEllipse(ellipse::Style::kA, x, y, rx, ry, colour))
+    ellipse::DrawDirectA(x, y, rx, ry, colour);
 }

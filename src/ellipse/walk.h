@@ -31,6 +31,11 @@ ShadeSet ShadesOf(uint8_t colour);
 // radius the degenerate form. True when the degenerate form was drawn.
 bool OpenEllipse(int16_t x, int16_t y, int16_t rx, int16_t ry, const ShadeSet& shades);
 
+// The styles drawn step by step, as DrawEllipseA and DrawEllipseB are defined;
+// those two replay what these drew before where they can.
+void DrawDirectA(int16_t x, int16_t y, int16_t rx, int16_t ry, uint8_t colour);
+void DrawDirectB(int16_t x, int16_t y, int16_t rx, int16_t ry, uint8_t colour);
+
 // How a step's plots stand to the region switch.
 enum class Region : uint8_t {
   kFirst,   // the curve is steeper than 45 degrees

@@ -3,7 +3,7 @@
 // bytes compared with files under tests/data. Not a test of any one module.
 //
 // To regenerate the files (only after a deliberate change of the pictures):
-//   TAVORIN_UPDATE_GOLDEN=1 build/tests/test_demo --gtest_filter='GoldenFrames*'
+//   TAVORIN_UPDATE_GOLDEN=1 build/tests/test_demo --gtest_filter='GoldenFrames*Directly*'
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "console/services.h"
 #include "demo/program.h"
 #include "demo_test_support.h"
+#include "ellipse/replay.h"
 #include "palette/adapter.h"
 #include "palette/dac.h"
 #include "palette/palette.h"
@@ -74,6 +75,10 @@ class GoldenFramesTest : public demo_test::MachineTest {
     SavedExitHandler = nullptr;
     SavedCriticalVector = nullptr;
   }
+  void TearDown() override {
+    ellipse::ReplayEllipses = true;
+    MachineTest::TearDown();
+  }
 
   RecordedRun RunProgram() {
     // Keys given at frame k change the style from frame k + 1 on.
@@ -126,13 +131,8 @@ std::vector<uint8_t> ReadLastFrame() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST_F(GoldenFramesTest, EveryFrameOfAScriptedRunMatchesTheGoldenHashesAndTheLastFrameItsBytes) {
-  const RecordedRun run = RunProgram();
+void ExpectGolden(const RecordedRun& run) {
   ASSERT_EQ(run.hashes.size(), static_cast<std::size_t>(kGoldenFrames));
-  if (const char* update = std::getenv("TAVORIN_UPDATE_GOLDEN"); update != nullptr && *update == '1') {
-    WriteGolden(run);
-    GTEST_SKIP() << "golden files written: " << HashesPath() << ", " << LastFramePath();
-  }
   const std::vector<std::string> expected = ReadHashLines();
   ASSERT_EQ(expected.size(), run.hashes.size()) << "missing or short " << HashesPath();
   int mismatches = 0;
@@ -150,6 +150,22 @@ TEST_F(GoldenFramesTest, EveryFrameOfAScriptedRunMatchesTheGoldenHashesAndTheLas
   }
   EXPECT_EQ(firstDifference, -1) << "the last frame differs first at pixel (" << firstDifference % 320 << ", "
                                  << firstDifference / 320 << ")";
+}
+
+// The golden files come from this run: every ellipse drawn step by step.
+TEST_F(GoldenFramesTest, EveryFrameDrawnDirectlyMatchesTheGoldenHashesAndTheLastFrameItsBytes) {
+  ellipse::ReplayEllipses = false;
+  const RecordedRun run = RunProgram();
+  if (const char* update = std::getenv("TAVORIN_UPDATE_GOLDEN"); update != nullptr && *update == '1') {
+    ASSERT_EQ(run.hashes.size(), static_cast<std::size_t>(kGoldenFrames));
+    WriteGolden(run);
+    GTEST_SKIP() << "golden files written: " << HashesPath() << ", " << LastFramePath();
+  }
+  ExpectGolden(run);
+}
+
+TEST_F(GoldenFramesTest, EveryFrameWithEllipsesReplayedMatchesTheGoldenHashesAndTheLastFrameItsBytes) {
+  ExpectGolden(RunProgram());
 }
 
 }  // namespace
