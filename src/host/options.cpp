@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <map>
+#include <string_view>
 
 #include "host/option_table.h"
 #include "platform/keytable.h"
@@ -92,39 +94,58 @@ std::string ParseKeyList(const std::string& text, std::vector<ScriptedKey>& keys
   return "";
 }
 
-ParseResult ParseCommandLine(int argc, const char* const* argv) {
-  CLI::App app{"tavorin"};
+namespace {
+
+// What the command line gave, by each option's first name: the text of a
+// value, the values of a repeatable option, whether a flag was set.
+struct GivenOptions {
+  std::map<std::string_view, std::string> values;
+  std::map<std::string_view, std::vector<std::string>> lists;
+  std::map<std::string_view, bool> flags;
+  const std::string& Value(std::string_view name) const { return values.at(name); }
+  const std::vector<std::string>& List(std::string_view name) const { return lists.at(name); }
+  bool Flag(std::string_view name) const { return flags.at(name); }
+};
+
+// Every option comes from the one table, so --help, the manual page and the
+// parser know the same options.
+void RegisterOptions(CLI::App& app, GivenOptions& given) {
   app.set_help_flag("");
   app.allow_extras(false);
   app.allow_windows_style_options(false);
+  for (const OptionInfo& o : OptionTable()) {
+    std::string names(o.names);
+    std::string_view key = OptionNames(o).front();
+    CLI::Option* option = nullptr;
+    if (o.valueName.empty()) {
+      option = app.add_flag(names, given.flags[key]);
+    } else if (o.repeat == Repeat::kMany) {
+      option = app.add_option(names, given.lists[key])->take_all();
+    } else {
+      option = app.add_option(names, given.values[key]);
+    }
+    if (o.group.empty()) option->group("");
+  }
+}
 
-  std::string frontend, fps, frames, keys, record, wav, scale, heap, adapter, termGraphics, shotScaled;
-  std::vector<std::string> shots;
-  bool headless = false, integerScale = false, noAspect = false, fullscreen = false, noSound = false;
-  bool noFpu = false, bench = false, help = false, version = false, manpage = false;
+}  // namespace
 
-  app.add_option("--frontend", frontend);
-  app.add_flag("--headless", headless);
-  app.add_option("--fps", fps);
-  app.add_option("--frames", frames);
-  app.add_option("--keys", keys);
-  app.add_option("--record", record);
-  app.add_option("--shot", shots)->take_all();
-  app.add_option("--shot-scaled", shotScaled);
-  app.add_option("--wav", wav);
-  app.add_option("--scale", scale);
-  app.add_flag("--integer-scale", integerScale);
-  app.add_flag("--no-aspect", noAspect);
-  app.add_flag("--fullscreen", fullscreen);
-  app.add_flag("--no-sound", noSound);
-  app.add_option("--heap", heap);
-  app.add_option("--adapter", adapter);
-  app.add_flag("--no-fpu", noFpu);
-  app.add_flag("--bench", bench);
-  app.add_option("--term-graphics", termGraphics);
-  app.add_flag("--help,-h", help);
-  app.add_flag("--version", version);
-  app.add_flag("--manpage", manpage)->group("");  // used by the build to make tavorin.6
+std::vector<std::string> ParserOptionNames() {
+  CLI::App app{"tavorin"};
+  GivenOptions given;
+  RegisterOptions(app, given);
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+  }
+  return names;
+}
+
+ParseResult ParseCommandLine(int argc, const char* const* argv) {
+  CLI::App app{"tavorin"};
+  GivenOptions given;
+  RegisterOptions(app, given);
 
   ParseResult result;
   auto fail = [&result](const std::string& line) {
@@ -142,15 +163,25 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     return fail(what + " (see --help)");
   }
 
-  if (help) {
+  const std::string& frontend = given.Value("--frontend");
+  const std::string& fps = given.Value("--fps");
+  const std::string& frames = given.Value("--frames");
+  const std::string& keys = given.Value("--keys");
+  const std::string& shotScaled = given.Value("--shot-scaled");
+  const std::string& scale = given.Value("--scale");
+  const std::string& heap = given.Value("--heap");
+  const std::string& adapter = given.Value("--adapter");
+  const std::string& termGraphics = given.Value("--term-graphics");
+
+  if (given.Flag("--help")) {
     std::cout << HelpText();
     return result;
   }
-  if (version) {
+  if (given.Flag("--version")) {
     std::cout << "tavorin " << TAVORIN_VERSION << "\n";
     return result;
   }
-  if (manpage) {
+  if (given.Flag("--manpage")) {
     std::cout << ManPage();
     return result;
   }
@@ -168,7 +199,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       return fail("--frontend: '" + frontend + "' is not window, terminal or headless");
     }
   }
-  if (headless) {
+  if (given.Flag("--headless")) {
     if (o.frontend != FrontendKind::kAuto && o.frontend != FrontendKind::kHeadless) {
       return fail("--headless contradicts --frontend " + frontend);
     }
@@ -200,9 +231,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
                   std::to_string(*o.frames) + ")");
     }
   }
-  o.recordPath = record;
-  o.wavPath = wav;
-  for (const std::string& shot : shots) {
+  o.recordPath = given.Value("--record");
+  o.wavPath = given.Value("--wav");
+  for (const std::string& shot : given.List("--shot")) {
     std::size_t colon = shot.find(':');
     uint64_t frame = 0;
     if (colon == std::string::npos || !ParseWhole(shot.substr(0, colon), kMaxFrame, frame) || frame == 0 ||
@@ -227,10 +258,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       return fail("--scale: '" + scale + "' is not from 1 to 16");
     o.scale = static_cast<int>(value);
   }
-  o.integerScale = integerScale;
-  o.noAspect = noAspect;
-  o.fullscreen = fullscreen;
-  o.noSound = noSound;
+  o.integerScale = given.Flag("--integer-scale");
+  o.noAspect = given.Flag("--no-aspect");
+  o.fullscreen = given.Flag("--fullscreen");
+  o.noSound = given.Flag("--no-sound");
   if (!heap.empty()) {
     uint64_t value = 0;
     if (!ParseWhole(heap, 1024 * 1024, value))
@@ -244,8 +275,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     }
     o.adapter = a;
   }
-  o.noFpu = noFpu;
-  o.bench = bench;
+  o.noFpu = given.Flag("--no-fpu");
+  o.bench = given.Flag("--bench");
   if (!termGraphics.empty()) {
     std::string t = Lower(termGraphics);
     if (t == "kitty") {

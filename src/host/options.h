@@ -53,6 +53,8 @@ struct ParseResult {
   int exitCode = 0;
 };
 ParseResult ParseCommandLine(int argc, const char* const* argv);
+// Every name the parser takes ("--fps", "-h", ...), hidden ones too.
+std::vector<std::string> ParserOptionNames();
 
 // FRAME:KEY,... Returns an error text, empty when fine.
 std::string ParseKeyList(const std::string& text, std::vector<ScriptedKey>& keys);

@@ -1,0 +1,163 @@
+// The one option table against what is made from it: the parser takes exactly
+// its options, --help and the manual page list each visible one, and the
+// README's table of options is the table's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/option_table.h"
+#include "host/options.h"
+
+namespace {
+
+using host::OptionInfo;
+using host::OptionTable;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string SourceDir() {
+  if (const char* dir = std::getenv("TAVORIN_SOURCE_DIR")) return dir;
+  return TAVORIN_SOURCE_PATH;
+}
+
+TEST(OptionTable, ParserTakesExactlyTheTableOptions) {
+  std::vector<std::string> fromTable;
+  for (const OptionInfo& o : OptionTable()) {
+    for (std::string_view name : host::OptionNames(o)) fromTable.emplace_back(name);
+  }
+  std::vector<std::string> fromParser = host::ParserOptionNames();
+  std::sort(fromTable.begin(), fromTable.end());
+  std::sort(fromParser.begin(), fromParser.end());
+  EXPECT_EQ(fromParser, fromTable);
+  EXPECT_EQ(std::adjacent_find(fromTable.begin(), fromTable.end()), fromTable.end()) << "a name twice";
+}
+
+TEST(OptionTable, EveryRowHasHelpAndEveryValueOrVisibleFlagADefault) {
+  for (const OptionInfo& o : OptionTable()) {
+    EXPECT_FALSE(o.help.empty()) << o.names;
+    EXPECT_EQ(o.names.substr(0, 2), "--") << o.names;
+    if (o.group != "Information" && !o.group.empty()) {
+      EXPECT_FALSE(o.defaultText.empty()) << o.names;
+    }
+  }
+}
+
+TEST(OptionTable, UsageJoinsNamesAndValue) {
+  OptionInfo shot{"Recorders", "--shot", "N:FILE", "none", "h"};
+  OptionInfo help{"Information", "--help,-h", "", "", "h"};
+  EXPECT_EQ(host::OptionUsage(shot), "--shot N:FILE");
+  EXPECT_EQ(host::OptionUsage(help), "--help, -h");
+  EXPECT_EQ(host::OptionNames(help), (std::vector<std::string_view>{"--help", "-h"}));
+}
+
+TEST(HelpText, ListsEveryVisibleOptionOnOneLineUnderItsGroup) {
+  std::vector<std::string> lines = Lines(host::HelpText());
+  std::string group;
+  std::size_t row = 0;
+  for (const OptionInfo& o : OptionTable()) {
+    if (o.group.empty()) continue;
+    std::string usage = "  " + host::OptionUsage(o) + " ";
+    auto line = std::find_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.rfind(usage, 0) == 0; });
+    ASSERT_NE(line, lines.end()) << "no line for " << o.names;
+    EXPECT_NE(line->find(o.help), std::string::npos) << *line;
+    if (!o.defaultText.empty()) {
+      EXPECT_NE(line->find("(default: " + std::string(o.defaultText) + ")"), std::string::npos) << *line;
+    }
+    // The rows keep the table's order, each group under its heading.
+    std::size_t at = static_cast<std::size_t>(line - lines.begin());
+    EXPECT_GT(at, row) << o.names;
+    row = at;
+    auto heading = std::find_if(std::make_reverse_iterator(line), lines.rend(),
+                                [](const std::string& l) { return !l.empty() && l.back() == ':'; });
+    ASSERT_NE(heading, lines.rend());
+    EXPECT_EQ(*heading, std::string(o.group) + ":") << o.names;
+  }
+}
+
+TEST(HelpText, GroupsComeInTheirOrder) {
+  std::vector<std::string> headings;
+  for (const std::string& l : Lines(host::HelpText())) {
+    if (!l.empty() && l[0] != ' ' && l.back() == ':') headings.push_back(l);
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{
+                          "Program:", "Machine:", "Window:", "Terminal:", "Recorders:", "Information:"}));
+}
+
+TEST(HelpText, HidesTheManualPageOption) {
+  EXPECT_EQ(host::HelpText().find("--manpage"), std::string::npos);
+  EXPECT_EQ(host::ManPage().find("manpage"), std::string::npos);
+}
+
+TEST(ManPage, HasATitleAndEveryVisibleOption) {
+  std::string page = host::ManPage();
+  EXPECT_EQ(page.rfind(".TH TAVORIN 6 ", 0), 0u);
+  for (const OptionInfo& o : OptionTable()) {
+    if (o.group.empty()) continue;
+    std::string usage;
+    for (char c : host::OptionUsage(o)) {
+      if (c == '-') usage += '\\';
+      usage += c;
+    }
+    EXPECT_NE(page.find(".B " + usage + "\n"), std::string::npos) << o.names;
+  }
+}
+
+TEST(ManPage, NoTextLineStartsWithARequestCharacter) {
+  // A help text beginning with "." or "'" would be read as a roff request.
+  for (const std::string& l : Lines(host::ManPage())) {
+    if (l.empty() || (l[0] != '.' && l[0] != '\'')) continue;
+    std::string request = l.substr(1, l.find(' ') == std::string::npos ? std::string::npos : l.find(' ') - 1);
+    static const std::vector<std::string> kKnown = {"TH", "SH", "TP", "B"};
+    EXPECT_NE(std::find(kKnown.begin(), kKnown.end(), request), kKnown.end()) << l;
+  }
+}
+
+// The README's table, as the table itself would write it.
+std::string MarkdownTable() {
+  std::string out = "| group | option | default | meaning |\n| --- | --- | --- | --- |\n";
+  std::string_view group;
+  auto cell = [](std::string_view text) {
+    std::string c;
+    for (char ch : text) {
+      if (ch == '|') c += '\\';
+      c += ch;
+    }
+    return c;
+  };
+  for (const OptionInfo& o : OptionTable()) {
+    if (o.group.empty()) continue;
+    out += "| " + (o.group != group ? std::string(o.group) : std::string()) + " | `" +
+           cell(host::OptionUsage(o)) + "` | " + cell(o.defaultText) + " | " + cell(o.help) + " |\n";
+    group = o.group;
+  }
+  return out;
+}
+
+TEST(Readme, OptionTableIsTheOptionTable) {
+  std::ifstream in(SourceDir() + "/README.md");
+  ASSERT_TRUE(in) << "README.md not found under " << SourceDir();
+  std::stringstream all;
+  all << in.rdbuf();
+  std::string readme = all.str();
+  const std::string begin = "<!-- options: begin -->\n", end = "<!-- options: end -->";
+  std::size_t from = readme.find(begin), to = readme.find(end);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  from += begin.size();
+  ASSERT_LE(from, to);
+  EXPECT_EQ(readme.substr(from, to - from), MarkdownTable()) << "put this between the markers in README.md:\n"
+                                                             << MarkdownTable();
+}
+
+}  // namespace
