@@ -156,8 +156,10 @@ TEST(Readme, OptionTableIsTheOptionTable) {
   ASSERT_NE(to, std::string::npos);
   from += begin.size();
   ASSERT_LE(from, to);
-  EXPECT_EQ(readme.substr(from, to - from), MarkdownTable()) << "put this between the markers in README.md:\n"
-                                                             << MarkdownTable();
+  // A blank line may end the table before the closing marker.
+  std::string block = readme.substr(from, to - from);
+  while (block.ends_with("\n\n")) block.pop_back();
+  EXPECT_EQ(block, MarkdownTable()) << "put this between the markers in README.md:\n" << MarkdownTable();
 }
 
 }  // namespace
