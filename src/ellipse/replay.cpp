@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ellipse/walk.h"
@@ -37,9 +38,10 @@ constexpr uint8_t kShadeStepColour = 16;  // a ramp whose shades are k itself
 
 // One row piece: consecutive pixels drawn, at an offset from the centre.
 struct Piece {
+  uint32_t firstShade;  // into shades
+  int16_t offset;       // dy * 320 + dx: the piece's first byte from the centre's
   int8_t dy, dx;
   uint8_t length;
-  uint32_t firstShade;  // into shades
 };
 
 struct Recording {
@@ -83,7 +85,8 @@ const Recording& Record(Style style, int16_t rx, int16_t ry) {
     const uint8_t* row = scratch + (kCentreY + dy) * kSurfaceWidth + kCentreX;
     for (int dx = -kReach; dx <= kReach; ++dx) {
       if (row[dx] == 0) continue;
-      Piece piece{static_cast<int8_t>(dy), static_cast<int8_t>(dx), 0, static_cast<uint32_t>(shades.size())};
+      Piece piece{static_cast<uint32_t>(shades.size()), static_cast<int16_t>(dy * kSurfaceWidth + dx),
+                  static_cast<int8_t>(dy), static_cast<int8_t>(dx), 0};
       for (; dx <= kReach && row[dx] != 0; ++dx, ++piece.length) shades.push_back(row[dx]);
       pieces.push_back(piece);
       r.left = std::min<int16_t>(r.left, piece.dx);
@@ -98,8 +101,31 @@ const Recording& Record(Style style, int16_t rx, int16_t ry) {
   return recordings.back();
 }
 
-void CopyShades(uint8_t* to, const uint8_t* from, int length, uint8_t ramp) {
-  for (int k = 0; k < length; ++k) to[k] = static_cast<uint8_t>(from[k] | ramp);
+template <typename Word>
+void CopyWord(uint8_t* to, const uint8_t* from, Word ramps) {
+  Word word;
+  std::memcpy(&word, from, sizeof word);
+  word = static_cast<Word>(word | ramps);
+  std::memcpy(to, &word, sizeof word);
+}
+
+// The piece's shades with the ramp on top, in a few word stores that overlap
+// inside the piece (a piece of 6 is two of 4, at 0 and at 2); no byte outside
+// it is read or written. Pieces are short: a ring's are 4 pixels on average.
+void CopyShades(uint8_t* to, const uint8_t* from, unsigned length, uint8_t ramp) {
+  const uint64_t ramps = 0x0101010101010101ull * ramp;
+  if (length >= 8) {
+    for (unsigned k = 0; k + 8 <= length; k += 8) CopyWord<uint64_t>(to + k, from + k, ramps);
+    CopyWord<uint64_t>(to + length - 8, from + length - 8, ramps);
+  } else if (length >= 4) {
+    CopyWord(to, from, static_cast<uint32_t>(ramps));
+    CopyWord(to + length - 4, from + length - 4, static_cast<uint32_t>(ramps));
+  } else if (length >= 2) {
+    CopyWord(to, from, static_cast<uint16_t>(ramps));
+    CopyWord(to + length - 2, from + length - 2, static_cast<uint16_t>(ramps));
+  } else if (length == 1) {
+    *to = static_cast<uint8_t>(*from | ramp);
+  }
 }
 
 }  // namespace
@@ -120,13 +146,12 @@ bool ReplayEllipse(Style style, int16_t x, int16_t y, int16_t rx, int16_t ry, ui
   const auto ramp = static_cast<uint8_t>((colour & 0x0Fu) << 4);
   const Piece* piece = pieces.data() + r.firstPiece;
   const Piece* const end = piece + r.pieceCount;
+  const uint8_t* const shade = shades.data();
   if (x + r.left >= 0 && x + r.right < kSurfaceWidth && y + r.top >= 0 && y + r.bottom < kSurfaceHeight) {
     // Wholly on the surface: no piece needs clipping.
     uint8_t* const centre = DrawTarget + y * kSurfaceWidth + x;
-    for (; piece != end; ++piece) {
-      CopyShades(centre + piece->dy * kSurfaceWidth + piece->dx, shades.data() + piece->firstShade,
-                 piece->length, ramp);
-    }
+    for (; piece != end; ++piece)
+      CopyShades(centre + piece->offset, shade + piece->firstShade, piece->length, ramp);
     return true;
   }
   for (; piece != end; ++piece) {
@@ -137,8 +162,8 @@ bool ReplayEllipse(Style style, int16_t x, int16_t y, int16_t rx, int16_t ry, ui
     if (from < 0) skip = -from, from = 0;
     if (to > kSurfaceWidth) to = kSurfaceWidth;
     if (from >= to) continue;
-    CopyShades(DrawTarget + row * kSurfaceWidth + from, shades.data() + piece->firstShade + skip, to - from,
-               ramp);
+    CopyShades(DrawTarget + row * kSurfaceWidth + from, shade + piece->firstShade + skip,
+               static_cast<unsigned>(to - from), ramp);
   }
   return true;
 }

@@ -90,3 +90,12 @@ TEST(MoveDwordsTest, CopyingABlockOntoItselfChangesNothing) {
 }
 
 }  // namespace
+
+TEST(MoveDwordsTest, AnOverlapAheadOfTheSourceRepeatsWhatTheForwardPassHasCopied) {
+  GuardedBytes buffer(64);
+  uint8_t* block = buffer.At(0);
+  for (uint8_t k = 0; k < 8; ++k) block[k] = static_cast<uint8_t>(k + 1);
+  MoveDwords(block, block + 4, 3);  // words 1..3 take word 0, then what came into 1, 2
+  const std::vector<uint8_t> expected = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
+  EXPECT_EQ(std::vector<uint8_t>(block, block + 16), expected);
+}
