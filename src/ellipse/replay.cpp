@@ -1,6 +1,6 @@
-// The replay of recorded ellipses: per style and pair of radii, the rows of
-// pixels the direct renderer leaves, drawn again with one copy per row piece.
-// Clipped ellipses are replayed with the same piece clipped to the surface.
+// The replay of recorded ellipses: per style and pair of radii, the pixels the
+// direct renderer leaves, kept as row pieces and as word stores cut from them.
+// Ellipses wholly on the surface replay the stores; others, clipped pieces.
 #include "ellipse/replay.h"
 
 #include <algorithm>
@@ -39,18 +39,50 @@ constexpr uint8_t kShadeStepColour = 16;  // a ramp whose shades are k itself
 // One row piece: consecutive pixels drawn, at an offset from the centre.
 struct Piece {
   uint32_t firstShade;  // into shades
-  int16_t offset;       // dy * 320 + dx: the piece's first byte from the centre's
   int8_t dy, dx;
   uint8_t length;
 };
 
+// Stores of one width, each of its k shades to an offset from the centre.
+// The pixels of a recording are distinct, so its stores may come in any
+// order; a piece is cut into stores that overlap only inside it (a piece of
+// 6 is two stores of 4, at 0 and at 2).
+template <typename Word>
+struct Stores {
+  std::vector<int16_t> offsets;
+  std::vector<Word> shades;
+
+  void Add(int offset, const uint8_t* from) {
+    Word word;
+    std::memcpy(&word, from, sizeof word);
+    offsets.push_back(static_cast<int16_t>(offset));
+    shades.push_back(word);
+  }
+  uint32_t Size() const { return static_cast<uint32_t>(offsets.size()); }
+  // ramps: the ramp in every byte.
+  void Replay(uint8_t* centre, uint32_t first, uint32_t end, uint64_t ramps) const {
+    const int16_t* offset = offsets.data();
+    const Word* shade = shades.data();
+    for (uint32_t k = first; k < end; ++k) {
+      const auto word = static_cast<Word>(shade[k] | ramps);
+      std::memcpy(centre + offset[k], &word, sizeof word);
+    }
+  }
+};
+
 struct Recording {
   uint32_t firstPiece = 0, pieceCount = 0;
+  // Where its stores of 8, 4, 2 and 1 bytes begin and end.
+  uint32_t first[4] = {}, end[4] = {};
   int16_t left = 0, right = 0, top = 0, bottom = 0;  // offsets of the outermost pixels
 };
 
 std::vector<Piece> pieces;
 std::vector<uint8_t> shades;  // k of every pixel of every piece, left to right
+Stores<uint64_t> stores8;
+Stores<uint32_t> stores4;
+Stores<uint16_t> stores2;
+Stores<uint8_t> stores1;
 std::vector<Recording> recordings;
 // Per style and pair of radii: the recording's number + 1, 0 for none yet.
 std::vector<uint32_t> recordingOf;
@@ -58,6 +90,22 @@ std::vector<uint32_t> recordingOf;
 std::size_t Slot(Style style, int16_t rx, int16_t ry) {
   return (static_cast<std::size_t>(style) * kReplayRadii + static_cast<std::size_t>(rx)) * kReplayRadii +
          static_cast<std::size_t>(ry);
+}
+
+// The stores of one piece: the widest that fit, the last one ending at its end.
+void CutIntoStores(int offset, const uint8_t* from, int length) {
+  if (length >= 8) {
+    for (int k = 0; k + 8 <= length; k += 8) stores8.Add(offset + k, from + k);
+    if (length % 8 != 0) stores8.Add(offset + length - 8, from + length - 8);
+  } else if (length >= 4) {
+    stores4.Add(offset, from);
+    if (length > 4) stores4.Add(offset + length - 4, from + length - 4);
+  } else if (length >= 2) {
+    stores2.Add(offset, from);
+    if (length > 2) stores2.Add(offset + length - 2, from + length - 2);
+  } else {
+    stores1.Add(offset, from);
+  }
 }
 
 // Draws the ellipse directly into a surface of its own and keeps what it left.
@@ -80,15 +128,17 @@ const Recording& Record(Style style, int16_t rx, int16_t ry) {
 
   Recording r;
   r.firstPiece = static_cast<uint32_t>(pieces.size());
+  r.first[0] = stores8.Size(), r.first[1] = stores4.Size(), r.first[2] = stores2.Size(),
+  r.first[3] = stores1.Size();
   r.left = kReach, r.right = -kReach, r.top = kReach, r.bottom = -kReach;
   for (int dy = -kReach; dy <= kReach; ++dy) {
     const uint8_t* row = scratch + (kCentreY + dy) * kSurfaceWidth + kCentreX;
     for (int dx = -kReach; dx <= kReach; ++dx) {
       if (row[dx] == 0) continue;
-      Piece piece{static_cast<uint32_t>(shades.size()), static_cast<int16_t>(dy * kSurfaceWidth + dx),
-                  static_cast<int8_t>(dy), static_cast<int8_t>(dx), 0};
+      Piece piece{static_cast<uint32_t>(shades.size()), static_cast<int8_t>(dy), static_cast<int8_t>(dx), 0};
       for (; dx <= kReach && row[dx] != 0; ++dx, ++piece.length) shades.push_back(row[dx]);
       pieces.push_back(piece);
+      CutIntoStores(dy * kSurfaceWidth + piece.dx, row + piece.dx, piece.length);
       r.left = std::min<int16_t>(r.left, piece.dx);
       r.right = std::max<int16_t>(r.right, static_cast<int16_t>(piece.dx + piece.length - 1));
       r.top = std::min<int16_t>(r.top, static_cast<int16_t>(dy));
@@ -96,36 +146,15 @@ const Recording& Record(Style style, int16_t rx, int16_t ry) {
     }
   }
   r.pieceCount = static_cast<uint32_t>(pieces.size()) - r.firstPiece;
+  r.end[0] = stores8.Size(), r.end[1] = stores4.Size(), r.end[2] = stores2.Size(), r.end[3] = stores1.Size();
   recordings.push_back(r);
   recordingOf[Slot(style, rx, ry)] = static_cast<uint32_t>(recordings.size());
   return recordings.back();
 }
 
-template <typename Word>
-void CopyWord(uint8_t* to, const uint8_t* from, Word ramps) {
-  Word word;
-  std::memcpy(&word, from, sizeof word);
-  word = static_cast<Word>(word | ramps);
-  std::memcpy(to, &word, sizeof word);
-}
-
-// The piece's shades with the ramp on top, in a few word stores that overlap
-// inside the piece (a piece of 6 is two of 4, at 0 and at 2); no byte outside
-// it is read or written. Pieces are short: a ring's are 4 pixels on average.
-void CopyShades(uint8_t* to, const uint8_t* from, unsigned length, uint8_t ramp) {
-  const uint64_t ramps = 0x0101010101010101ull * ramp;
-  if (length >= 8) {
-    for (unsigned k = 0; k + 8 <= length; k += 8) CopyWord<uint64_t>(to + k, from + k, ramps);
-    CopyWord<uint64_t>(to + length - 8, from + length - 8, ramps);
-  } else if (length >= 4) {
-    CopyWord(to, from, static_cast<uint32_t>(ramps));
-    CopyWord(to + length - 4, from + length - 4, static_cast<uint32_t>(ramps));
-  } else if (length >= 2) {
-    CopyWord(to, from, static_cast<uint16_t>(ramps));
-    CopyWord(to + length - 2, from + length - 2, static_cast<uint16_t>(ramps));
-  } else if (length == 1) {
-    *to = static_cast<uint8_t>(*from | ramp);
-  }
+// The pixels of a piece, or of its part on the surface, one by one.
+void CopyShades(uint8_t* to, const uint8_t* from, int length, uint8_t ramp) {
+  for (int k = 0; k < length; ++k) to[k] = static_cast<uint8_t>(from[k] | ramp);
 }
 
 }  // namespace
@@ -144,26 +173,27 @@ bool ReplayEllipse(Style style, int16_t x, int16_t y, int16_t rx, int16_t ry, ui
   SetDrawColour(rx == 0 || ry == 0 ? set.mid : set.hi);
 
   const auto ramp = static_cast<uint8_t>((colour & 0x0Fu) << 4);
-  const Piece* piece = pieces.data() + r.firstPiece;
-  const Piece* const end = piece + r.pieceCount;
-  const uint8_t* const shade = shades.data();
   if (x + r.left >= 0 && x + r.right < kSurfaceWidth && y + r.top >= 0 && y + r.bottom < kSurfaceHeight) {
-    // Wholly on the surface: no piece needs clipping.
+    // Wholly on the surface: nothing to clip.
     uint8_t* const centre = DrawTarget + y * kSurfaceWidth + x;
-    for (; piece != end; ++piece)
-      CopyShades(centre + piece->offset, shade + piece->firstShade, piece->length, ramp);
+    const uint64_t ramps = 0x0101010101010101ull * ramp;
+    stores8.Replay(centre, r.first[0], r.end[0], ramps);
+    stores4.Replay(centre, r.first[1], r.end[1], ramps);
+    stores2.Replay(centre, r.first[2], r.end[2], ramps);
+    stores1.Replay(centre, r.first[3], r.end[3], ramps);
     return true;
   }
-  for (; piece != end; ++piece) {
-    const int row = y + piece->dy;
+  for (uint32_t n = r.firstPiece; n < r.firstPiece + r.pieceCount; ++n) {
+    const Piece& piece = pieces[n];
+    const int row = y + piece.dy;
     if (row < 0 || row >= kSurfaceHeight) continue;
-    int from = x + piece->dx, to = from + piece->length;  // half-open
+    int from = x + piece.dx, to = from + piece.length;  // half-open
     int skip = 0;
     if (from < 0) skip = -from, from = 0;
     if (to > kSurfaceWidth) to = kSurfaceWidth;
     if (from >= to) continue;
-    CopyShades(DrawTarget + row * kSurfaceWidth + from, shade + piece->firstShade + skip,
-               static_cast<unsigned>(to - from), ramp);
+    CopyShades(DrawTarget + row * kSurfaceWidth + from, shades.data() + piece.firstShade + skip, to - from,
+               ramp);
   }
   return true;
 }
