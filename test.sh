@@ -19,8 +19,25 @@ if [ "${TAVORIN_SKIP_SANITIZERS:-0}" != 1 ]; then
       -DTAVORIN_BENCH=OFF >&2
   fi
   cmake --build build-asan -j"$jobs" >&2
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE slow
+  # Reports go to files, so that one from a child process (the binary an
+  # end-to-end test runs) fails this script even where the test looks only at
+  # the outcome. Leaks are reported too (LeakSanitizer, at every exit).
+  reports=$PWD/build-asan/sanitizer-reports
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  status=0
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=$reports/asan \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE slow || status=$?
+  if [ -n "$(ls -A "$reports")" ]; then
+    for f in "$reports"/*; do
+      echo "== $f" >&2
+      cat "$f" >&2
+    done
+    echo "test.sh: the sanitizers reported (files in $reports)" >&2
+    status=1
+  fi
+  [ "$status" -eq 0 ] || exit "$status"
 fi
 
 if [ "${TAVORIN_SKIP_FUZZ:-0}" != 1 ] && [ -x tools/fuzz.sh ]; then

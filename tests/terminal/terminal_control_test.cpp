@@ -15,6 +15,9 @@
 #include <string>
 #include <thread>
 
+// Present only in a sanitizer build: where its report of a crash goes.
+extern "C" void __sanitizer_set_report_path(const char* path) __attribute__((weak));
+
 namespace host {
 namespace {
 
@@ -137,15 +140,18 @@ TEST_F(Pty, ACrashGivesTheTerminalBackAndStillDies) {
     if (!control.Open(slave_, slave_, why) || !control.SetRaw()) _exit(3);
     control.InstallHandlers(-1, nullptr, &MidLine);
     control.EnterGraphics(false);
+    // The crash is on purpose: its report is no finding of the sanitizer run.
+    if (__sanitizer_set_report_path != nullptr) __sanitizer_set_report_path("stderr");
     raise(SIGSEGV);
     _exit(4);  // not reached: the signal is passed on and kills the process
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   // Passed on to the handler before ours: the default kills with the signal; a
-  // sanitizer reports and exits with its own code.
+  // sanitizer reports and exits with its own code, or aborts (abort_on_error).
   if (WIFSIGNALED(status)) {
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    bool sanitizerAbort = __sanitizer_set_report_path != nullptr && WTERMSIG(status) == SIGABRT;
+    EXPECT_TRUE(WTERMSIG(status) == SIGSEGV || sanitizerAbort) << WTERMSIG(status);
   } else {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
