@@ -62,6 +62,7 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
   platform::VirtualClock virtualClock;
   RealClock realClock;
   bool real = false;
+  bool presenter = true;  // a window or terminal takes frames from the mailbox
   int textColumns = 80, textRows = 25;
   std::atomic<bool> running{false};
 
@@ -135,7 +136,7 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
     lastFrame = frame.number;
     for (auto& r : recorders) r->FrameFinished(held);
     for (auto* d : displays) d->FrameFinished(held);
-    session.mailbox_.Post(held);
+    if (presenter) session.mailbox_.Post(held);  // 64,000 bytes nobody takes when headless
     GiveKeysUpTo(frame.number);
     if (session.options_.frames && frame.number == *session.options_.frames) {
       session.keys_.PushWord(0x011B);  // ESC
@@ -182,6 +183,7 @@ bool Session::ProgramRunning() const { return impl_->running.load(); }
 int Session::RunProgram() {
   Impl& im = *impl_;
   im.fps = Fps();
+  im.presenter = options_.frontend != FrontendKind::kHeadless;
   // Headless: no key can come but the scripted ones.
   keys_.SetExhausted(options_.frontend == FrontendKind::kHeadless);
 
