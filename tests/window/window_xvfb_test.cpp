@@ -1,5 +1,5 @@
 // The window frontend end to end: the binary run against a private Xvfb (a
-// test is skipped when Xvfb, xdotool or ImageMagick's import is missing),
+// test is skipped when Xvfb, xdotool or xwd is missing),
 // and without any display. Each test starts its own server on a display
 // number the server picks, so the tests can run in parallel.
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ class WindowXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
     if (Binary().empty()) GTEST_SKIP() << "TAVORIN_BINARY is not set";
-    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
       if (!wintest::OnPath(tool)) GTEST_SKIP() << tool << " is not installed (tools/deps.sh test)";
     }
     std::string why;
@@ -90,10 +90,15 @@ TEST_F(WindowXvfb, ShowsTheProgramsFramesScaledToFourThirdsAndLetterboxedWhenRes
   ASSERT_NE(window, 0u) << Stderr();
 
   std::vector<Image> wide, normal;
+  std::string seen;  // what each capture was, for the failure message
   bool resized = false;
   for (int i = 0; i < 200 && child.Running(); ++i) {
     Image image;
-    if (wintest::CaptureWindow(xvfb_.Display(), window, image) && !image.AllBlack()) {
+    const bool captured = wintest::CaptureWindow(xvfb_.Display(), window, image);
+    seen += captured ? std::to_string(image.w) + "x" + std::to_string(image.h) +
+                           (image.AllBlack() ? " black, " : ", ")
+                     : "none, ";
+    if (captured && !image.AllBlack()) {
       if (image.w == 640 && image.h == 480) normal.push_back(image);
       if (image.w == 800 && image.h == 480) wide.push_back(image);
       if (normal.size() >= 2 && !resized) {
@@ -112,9 +117,9 @@ TEST_F(WindowXvfb, ShowsTheProgramsFramesScaledToFourThirdsAndLetterboxedWhenRes
     ASSERT_TRUE(wintest::ReadPngRgb(Path("f" + std::to_string(i + 1) + ".png"), frames[i]));
   }
   // 1024 x 768 desktop: the window is 2 x 320 x 240.
-  ASSERT_FALSE(normal.empty()) << "no picture at 640 x 480";
+  ASSERT_FALSE(normal.empty()) << "no picture at 640 x 480; captures: " << seen;
   for (const Image& c : normal) EXPECT_EQ(BestMatch(c, frames, {0, 0, 640, 480}), 1.0);
-  ASSERT_FALSE(wide.empty()) << "no picture after the resize to 800 x 480";
+  ASSERT_FALSE(wide.empty()) << "no picture after the resize to 800 x 480; captures: " << seen;
   for (const Image& c : wide) EXPECT_EQ(BestMatch(c, frames, {80, 0, 640, 480}), 1.0);
 }
 

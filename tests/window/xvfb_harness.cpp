@@ -1,5 +1,5 @@
-// The end-to-end harness: processes, Xvfb, captures through ImageMagick's
-// import, PNG reading through libpng, and a close request through libX11
+// The end-to-end harness: processes, Xvfb, window captures through xwd,
+// PNG reading through libpng, and a close request through libX11
 // (loaded at run time, so the test binary needs no X library to link).
 #include "xvfb_harness.h"
 
@@ -161,7 +161,9 @@ std::optional<int> Child::Wait(int timeoutMs) {
 }
 
 std::string Shell(const std::string& display, const std::string& command, int* status) {
-  const std::string full = "DISPLAY='" + display + "' " + command;
+  // A tool that hangs (ImageMagick's import did, with several servers at
+  // once) must not block a test for ever.
+  const std::string full = "DISPLAY='" + display + "' timeout -s KILL 15 " + command;
   FILE* p = popen(full.c_str(), "r");
   if (p == nullptr) return "";
   std::string out;
@@ -180,45 +182,59 @@ unsigned long FindWindow(const std::string& display) {
 
 namespace {
 
-// The next header field of a binary PPM, skipping white space and comments.
-bool PpmField(const std::string& data, std::size_t& pos, int& value) {
-  while (pos < data.size()) {
-    if (data[pos] == '#') {
-      while (pos < data.size() && data[pos] != '\n') ++pos;
-    } else if (std::isspace(static_cast<unsigned char>(data[pos]))) {
-      ++pos;
-    } else {
-      break;
-    }
+uint32_t Big32(const std::string& d, std::size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(d[at])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(d[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(d[at + 2])) << 8 | static_cast<uint8_t>(d[at + 3]);
+}
+
+int Shift(uint32_t mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1u) == 0) {
+    mask >>= 1;
+    ++shift;
   }
-  std::size_t start = pos;
-  while (pos < data.size() && std::isdigit(static_cast<unsigned char>(data[pos]))) ++pos;
-  if (pos == start) return false;
-  value = std::atoi(data.substr(start, pos - start).c_str());
-  return true;
+  return shift;
 }
 
 }  // namespace
 
+// xwd writes the window as an XWD file: a header of big-endian 32-bit fields,
+// the colour map, then the pixels as the server keeps them (32 bits a pixel
+// on a 24-bit screen). ImageMagick's import hung now and then when several
+// servers ran at once; xwd is plain Xlib.
 bool CaptureWindow(const std::string& display, unsigned long window, Image& out) {
-  const std::string data =
-      Shell(display, "import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null");
-  if (data.size() < 3 || data[0] != 'P' || data[1] != '6') return false;
-  std::size_t pos = 2;
-  int w = 0, h = 0, maxval = 0;
-  if (!PpmField(data, pos, w) || !PpmField(data, pos, h) || !PpmField(data, pos, maxval) || w <= 0 ||
-      h <= 0) {
+  const std::string d = Shell(display, "xwd -silent -id " + std::to_string(window) + " 2>/dev/null");
+  if (d.size() < 100) return false;
+  const uint32_t headerSize = Big32(d, 0);
+  const uint32_t version = Big32(d, 4);
+  const uint32_t format = Big32(d, 8);  // 2: ZPixmap
+  const uint32_t width = Big32(d, 16), height = Big32(d, 20);
+  const uint32_t byteOrder = Big32(d, 28);  // 0: least significant byte first
+  const uint32_t bitsPerPixel = Big32(d, 44), bytesPerLine = Big32(d, 48);
+  const uint32_t redMask = Big32(d, 56), greenMask = Big32(d, 60), blueMask = Big32(d, 64);
+  const uint32_t colours = Big32(d, 76);
+  if (version != 7 || format != 2 || bitsPerPixel != 32 || width == 0 || height == 0 || width > 10000 ||
+      height > 10000) {
     return false;
   }
-  ++pos;  // the one white space character after maxval
-  // ImageMagick may still write 16 bits a sample: keep the high byte.
-  const std::size_t sampleBytes = maxval > 255 ? 2 : 1;
-  const std::size_t samples = static_cast<std::size_t>(w) * h * 3;
-  if (data.size() < pos + samples * sampleBytes) return false;
-  out.w = w;
-  out.h = h;
-  out.rgb.resize(samples);
-  for (std::size_t i = 0; i < samples; ++i) out.rgb[i] = static_cast<uint8_t>(data[pos + i * sampleBytes]);
+  const std::size_t data = static_cast<std::size_t>(headerSize) + static_cast<std::size_t>(colours) * 12;
+  if (d.size() < data + static_cast<std::size_t>(bytesPerLine) * height) return false;
+  out.w = static_cast<int>(width);
+  out.h = static_cast<int>(height);
+  out.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = data + static_cast<std::size_t>(y) * bytesPerLine + x * 4;
+      const auto* b = reinterpret_cast<const uint8_t*>(d.data() + at);
+      const uint32_t v = byteOrder == 0 ? (b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24)
+                                        : (static_cast<uint32_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]);
+      uint8_t* o = &out.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      o[0] = static_cast<uint8_t>((v & redMask) >> Shift(redMask));
+      o[1] = static_cast<uint8_t>((v & greenMask) >> Shift(greenMask));
+      o[2] = static_cast<uint8_t>((v & blueMask) >> Shift(blueMask));
+    }
+  }
   return true;
 }
 

@@ -54,7 +54,8 @@ class Child {
   std::optional<int> code_;
 };
 
-// Runs a shell command with DISPLAY set; returns its standard output.
+// Runs a command (a program and its arguments, shell syntax) with DISPLAY
+// set and at most 15 s to run; returns its standard output.
 std::string Shell(const std::string& display, const std::string& command, int* status = nullptr);
 // The id of the window titled exactly "Tavorin", 0 when there is none.
 unsigned long FindWindow(const std::string& display);

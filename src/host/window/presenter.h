@@ -1,6 +1,6 @@
-// The window itself: an SDL window, renderer and 320 x 200 streaming texture,
-// the picture converted through the frame's own DAC and drawn letterboxed.
-// Main thread only; events and timing are the frontend's.
+// The window itself: an SDL window and the picture in it, converted through
+// the frame's own DAC and drawn letterboxed, nearest-neighbour. Main thread
+// only; events and timing are the frontend's.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +10,8 @@
 #include <string>
 
 #include "host/frame_mailbox.h"
+#include "host/window/picture.h"
+#include "host/window/scaling.h"
 
 namespace host::window {
 
@@ -31,22 +33,39 @@ class Presenter {
 
   void ToggleFullscreen();
   bool Fullscreen() const { return options_.fullscreen; }
-  // Converts a frame into the texture (palette indices through its DAC).
+  // Takes a frame for the next Draw.
   void Upload(const FrameCopy& frame);
-  // Clears to black, draws the picture into its letterbox and presents.
+  // Draws the picture into its letterbox, black around it, and shows it.
   void Draw();
   // The display's refresh rate (60 when it is not known).
   double RefreshHz() const;
-  // Whether the renderer may wait for vertical sync; a software renderer and
-  // some servers do not, so the caller paces by its own clock as well.
-  bool Accelerated() const { return accelerated_; }
+  // Whether presenting waits for the vertical retrace (a GPU renderer with
+  // vsync). Otherwise the caller paces by its own clock.
+  bool WaitsForRetrace() const { return renderer_ != nullptr && vsync_; }
+  // "renderer NAME" or "window surface", for --bench and the tests.
+  std::string Describe() const;
 
  private:
+  bool CreateWindow(std::string& error);
+  bool UseGpuRenderer();
+  bool UseSurfaceOrSoftwareRenderer(std::string& error);
+  void DrawRenderer();
+  void DrawSurface();
+
   PresenterOptions options_;
   SDL_Window* window_ = nullptr;
+  // With a GPU: a renderer and a streaming texture. Without one (or with
+  // only a software GL): the window's own surface, drawn by ScaleNearest,
+  // which costs a fraction of SDL's software renderer.
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  bool accelerated_ = false;
+  bool vsync_ = false;
+  bool surfacePath_ = false;
+  SDL_Surface* lastSurface_ = nullptr;
+  Size lastSize_;
+  Rect lastRect_;
+  std::array<uint8_t, 64000> pixels_{};
+  std::array<uint8_t, 768> dac_{};
 };
 
 }  // namespace host::window

@@ -17,7 +17,7 @@
 #include "host/frontend.h"
 #include "host/recorders/recorders.h"
 #include "host/session.h"
-#include "host/window/frame_feed.h"
+#include "host/window/loop_waker.h"
 #include "host/window/presenter.h"
 #include "host/window/recording_tap.h"
 #include "host/window/sdl_keys.h"
@@ -43,13 +43,13 @@ class WindowFrontend : public Frontend {
   void HandleKey(const SDL_KeyboardEvent& key, Session& session);
   void FollowMode(Session& session);
   void Present();
+  void TakeFrame(FrameMailbox& mailbox);
   void SaveShot(const Session& session);
   void ToggleRecording(const Session& session);
   void StopRecording();
 
   window::Presenter presenter_;
   window::LoopWaker waker_;
-  std::unique_ptr<window::FrameFeed> feed_;
   window::RecordingTap tap_;
   std::unique_ptr<SdlSpeaker> speaker_;
   std::unique_ptr<FrameCopy> shown_ = std::make_unique<FrameCopy>();
@@ -60,7 +60,7 @@ class WindowFrontend : public Frontend {
   uint64_t modeGeneration_ = 0;
   bool fullscreen_ = false;
   bool closeAsked_ = false;
-  bool fresh_ = false;     // shown_ is newer than the texture
+  bool fresh_ = false;     // shown_ is newer than what the window shows
   bool needDraw_ = false;  // the window must be drawn again
   Clock::time_point nextPresent_ = Clock::now();
   Clock::duration presentInterval_{};
@@ -89,8 +89,7 @@ int WindowFrontend::Run(Session& session) {
   SDL_StopTextInput();
 
   modeGeneration_ = session.Mailbox().ModeGeneration();
-  feed_ = std::make_unique<window::FrameFeed>(session.Mailbox(), waker_);
-  feed_->Start();
+  session.AddDisplaySink(&waker_);
   int exitCode = 0;
   std::thread program([&] {
     exitCode = session.RunProgram();
@@ -100,17 +99,27 @@ int WindowFrontend::Run(Session& session) {
 
   while (!programDone_.load()) {
     if (presenter_.IsOpen()) {
+      // Sleep to the next present slot; once it has come, present a frame
+      // waiting, or sleep until the program finishes one. While frames come
+      // faster than the display's refresh, that is one wake a refresh.
       int timeoutMs = kIdleWaitMs;
-      if (fresh_ || needDraw_) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - Clock::now());
+      const auto now = Clock::now();
+      if (now < nextPresent_) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - now);
         timeoutMs = static_cast<int>(std::clamp<int64_t>(wait.count(), 0, kIdleWaitMs));
+      } else if (waker_.Latest() != shown_->number || needDraw_ || !waker_.ArmFor(shown_->number)) {
+        timeoutMs = 0;
       }
       // Without a wake event type SDL cannot be woken: look often instead.
       if (!waker_.Usable()) timeoutMs = std::min(timeoutMs, 5);
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
         Handle(event, session);
-        while (SDL_PollEvent(&event) != 0) Handle(event, session);
+        // What is queued already; SDL_PollEvent would ask the X server again
+        // for each one.
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+          Handle(event, session);
+        }
       }
     } else {
       waker_.WaitPlain(kIdleWaitMs);
@@ -119,14 +128,13 @@ int WindowFrontend::Run(Session& session) {
     }
     if (programDone_.load()) break;
     FollowMode(session);
-    if (presenter_.IsOpen()) {
-      if (feed_->TakeNewer(shown_)) fresh_ = true;
-      if ((fresh_ || needDraw_) && Clock::now() >= nextPresent_) Present();
+    if (presenter_.IsOpen() && Clock::now() >= nextPresent_) {
+      if (waker_.Latest() != shown_->number) TakeFrame(session.Mailbox());
+      if (fresh_ || needDraw_) Present();
     }
   }
 
   program.join();
-  feed_->Stop();
   presenter_.Close();
   StopRecording();
   for (std::thread& t : finishers_) t.join();
@@ -157,15 +165,33 @@ void WindowFrontend::FollowMode(Session& session) {
     SDL_StopTextInput();
     closeAsked_ = false;
     needDraw_ = true;
-    fresh_ = true;  // a frame may already be waiting in shown_
-    // Present by our own clock too: vsync does not wait on every server.
+    fresh_ = false;  // black until a frame is taken
+    // At most one present a refresh by our own clock. Where presenting waits
+    // for the retrace, a little less, so that no retrace is missed.
     const double hz = std::max(presenter_.RefreshHz(), 24.0);
-    presentInterval_ =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz) * 0.9);
+    const double share = presenter_.WaitsForRetrace() ? 0.75 : 1.0;
+    presentInterval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(share / hz));
     nextPresent_ = Clock::now();
+    if (session.Opts().bench) {
+      std::fprintf(stderr, "tavorin: window: %s, %.0f Hz\n", presenter_.Describe().c_str(), hz);
+    }
   } else if (!graphics && presenter_.IsOpen()) {
     fullscreen_ = presenter_.Fullscreen();
     presenter_.Close();
+  }
+}
+
+void WindowFrontend::TakeFrame(FrameMailbox& mailbox) {
+  if (mailbox.TakeNewer(*shown_)) {
+    fresh_ = true;
+    return;
+  }
+  // The waker hears of a frame just before the session posts it.
+  mailbox.WaitFor(shown_->number, mailbox.ModeGeneration(), 2);
+  if (mailbox.TakeNewer(*shown_)) {
+    fresh_ = true;
+  } else {
+    nextPresent_ = Clock::now() + std::chrono::milliseconds(2);  // look again soon, not at once
   }
 }
 
