@@ -190,6 +190,43 @@ TEST_F(WindowXvfb, TypedKeysReachTheProgramAndTheScreenshotChordDoesNot) {
   if (!HasFailure()) std::filesystem::remove_all(ref);
 }
 
+// Alt+Enter is the host's: the frames are those of a run without keys, and
+// the window goes on showing new ones. (Full screen itself needs a window
+// manager, which a bare Xvfb has not: SDL then believes in a size the window
+// never gets, so the picture is not compared here.)
+TEST_F(WindowXvfb, AltEnterIsTheHostsAndNeverReachesTheProgram) {
+  Child child;
+  ASSERT_TRUE(Start(child, {"--fps", "1", "--frames", "4", "--shot", "2:f2.png", "--shot", "3:f3.png",
+                            "--shot", "4:f4.png"}));
+  const unsigned long window = WaitForWindow(child);
+  ASSERT_NE(window, 0u) << Stderr();
+  wintest::Shell(xvfb_.Display(), "xdotool windowfocus " + std::to_string(window) + " mousemove --window " +
+                                      std::to_string(window) + " 20 20");
+  Image first;
+  ASSERT_TRUE(CaptureUntil(child, window, first, [](const Image& i) { return !i.AllBlack(); }));
+  Key("alt+Return");
+  Image after;
+  ASSERT_TRUE(CaptureUntil(child, window, after,
+                           [&](const Image& i) { return !i.AllBlack() && i.rgb != first.rgb; }));
+  const auto code = child.Wait(30000);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0) << Stderr();
+
+  const std::string ref = wintest::MakeTempDir();
+  Child headless;
+  ASSERT_TRUE(headless.Start({Binary(), "--headless", "--frames", "4", "--shot", "2:h2.png", "--shot",
+                              "3:h3.png", "--shot", "4:h4.png"},
+                             {}, ref));
+  ASSERT_EQ(headless.Wait(30000), std::optional<int>(0));
+  for (int n = 2; n <= 4; ++n) {
+    Image shown, keyless;
+    ASSERT_TRUE(wintest::ReadPngRgb(Path("f" + std::to_string(n) + ".png"), shown));
+    ASSERT_TRUE(wintest::ReadPngRgb(ref + "/h" + std::to_string(n) + ".png", keyless));
+    EXPECT_EQ(shown.rgb, keyless.rgb) << "frame " << n << " differs from a run without keys";
+  }
+  if (!HasFailure()) std::filesystem::remove_all(ref);
+}
+
 TEST_F(WindowXvfb, ClosingTheWindowIsABreak) {
   Child child;
   ASSERT_TRUE(Start(child, {}));
