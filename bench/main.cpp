@@ -17,8 +17,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration) times_[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+      // With --benchmark_report_aggregates_only the runs come as aggregates only.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_[run.run_name.str()] = run.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -37,6 +40,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   double Median(const std::string& name) {
+    if (auto m = medians_.find(name); m != medians_.end()) return m->second;
     auto it = times_.find(name);
     if (it == times_.end() || it->second.empty()) return 0;
     std::vector<double> v = it->second;
@@ -46,6 +50,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, std::vector<double>> times_;
+  std::map<std::string, double> medians_;
 };
 
 }  // namespace
