@@ -59,9 +59,9 @@ class WindowFrontend : public Frontend {
 
   uint64_t modeGeneration_ = 0;
   bool fullscreen_ = false;
-  bool closeAsked_ = false;
-  bool fresh_ = false;     // shown_ is newer than what the window shows
-  bool needDraw_ = false;  // the window must be drawn again
+  bool quitFollows_ = false;  // a close event was just turned into a break
+  bool fresh_ = false;        // shown_ is newer than what the window shows
+  bool needDraw_ = false;     // the window must be drawn again
   Clock::time_point nextPresent_ = Clock::now();
   Clock::duration presentInterval_{};
 };
@@ -163,7 +163,7 @@ void WindowFrontend::FollowMode(Session& session) {
       return;
     }
     SDL_StopTextInput();
-    closeAsked_ = false;
+    quitFollows_ = false;
     needDraw_ = true;
     fresh_ = false;  // black until a frame is taken
     // At most one present a refresh by our own clock. Where presenting waits
@@ -216,8 +216,10 @@ void WindowFrontend::Handle(const SDL_Event& event, Session& session) {
       if (!presenter_.IsOpen() || event.window.windowID != presenter_.WindowId()) break;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          if (!closeAsked_) session.Keys().PushBreak();
-          closeAsked_ = true;
+          // Each close is a break (a program busy elsewhere may need a
+          // second); the SDL_QUIT that SDL sends after it is the same one.
+          session.Keys().PushBreak();
+          quitFollows_ = true;
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -228,9 +230,9 @@ void WindowFrontend::Handle(const SDL_Event& event, Session& session) {
       }
       break;
     case SDL_QUIT:
-      // Follows the window's close event; alone it is a break too.
-      if (presenter_.IsOpen() && !closeAsked_) session.Keys().PushBreak();
-      closeAsked_ = presenter_.IsOpen();
+      // Alone (no close event before it) it is a break too.
+      if (presenter_.IsOpen() && !quitFollows_) session.Keys().PushBreak();
+      quitFollows_ = false;
       break;
     default:
       break;
