@@ -18,7 +18,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   echo "fuzz: $t for ${seconds}s" >&2
   # New inputs go to the work corpus; the seeds in the repo stay as they are.
-  build-fuzz/fuzz/$t -max_total_time="$seconds" -close_fd_mask=3 -print_final_stats=1 \
+  # An input that runs for 10 s is a hang and fails like a crash.
+  build-fuzz/fuzz/$t -max_total_time="$seconds" -timeout=10 -close_fd_mask=3 -print_final_stats=1 \
     -artifact_prefix=build-fuzz/"$t"- "$work" "$corpus" 2> build-fuzz/"$t".log || {
     tail -40 build-fuzz/"$t".log >&2
     echo "fuzz: $t found a crash" >&2
