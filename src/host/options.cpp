@@ -295,7 +295,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (o.frontend == FrontendKind::kHeadless && !o.frames) {
     bool ends = false;
-    for (const ScriptedKey& k : o.keys) ends = ends || k.isBreak || (k.word & 0xFFu) == 27u;
+    for (const ScriptedKey& k : o.keys) {
+      // An extended key (character 00h or E0h) reads as 0 and then its scan
+      // code, so a scan code of 27 ends the run as well.
+      const uint8_t character = static_cast<uint8_t>(k.word & 0xFFu),
+                    scan = static_cast<uint8_t>(k.word >> 8);
+      const bool extended = (character == 0x00 || character == 0xE0) && scan != 0;
+      ends = ends || k.isBreak || character == 27u || (extended && scan == 27u);
+    }
     if (!ends) return fail("a headless run without --frames N or an esc in --keys would never end");
   }
   result.options = o;

@@ -136,6 +136,13 @@ TEST(HeadlessRun, EscInTheKeysEndsTheRun) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+TEST(HeadlessRun, AnExtendedKeyWhoseScanCodeReadsAsEscEndsTheRunAFrameLater) {
+  // Character 00h, scan code 1Bh: read as 0 at frame 5, then as 27 at frame 6.
+  ts::RunResult r = ts::Run({.args = {"--headless", "--keys", "5:0x1B00", "--bench"}});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("bench: 6 frames"), std::string::npos) << r.err;
+}
+
 TEST(HeadlessRun, BenchPrintsOneLine) {
   ts::RunResult r = ts::Run({.args = {"--headless", "--frames", "100", "--bench"}});
   EXPECT_EQ(r.exitCode, 0);
