@@ -1,12 +1,14 @@
-// One whole animation frame in each style, and its lower bound: only the
-// memory traffic the frame must do (the clear, the copy to the screen and one
-// byte store for each pixel write the renderer makes).
+// One whole animation frame in each style (also with the direct renderer),
+// and its lower bound: only the memory traffic the frame must do (the clear,
+// the copy to the screen and one byte store for each pixel write the renderer
+// makes).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "bench_support.h"
+#include "ellipse/replay.h"
 
 namespace {
 
@@ -17,6 +19,15 @@ void BM_Frame(benchmark::State& state, bool styleA) {
   state.counters["pixelWrites"] = static_cast<double>(writes);
   state.counters["frames/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The same frames with every ellipse drawn step by step: the renderer the
+// replay stands in for.
+void BM_FrameDrawnDirectly(benchmark::State& state, bool styleA) {
+  bench::StartScene(styleA);
+  ellipse::ReplayEllipses = false;
+  for (auto _ : state) bench::AnimateOneFrame(styleA);
+  ellipse::ReplayEllipses = true;
 }
 
 void BM_LowerBound(benchmark::State& state, bool styleA) {
@@ -46,6 +57,8 @@ void BM_LowerBound(benchmark::State& state, bool styleA) {
 BENCHMARK_CAPTURE(BM_Frame, StyleA, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LowerBound, StyleA, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Frame, StyleB, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameDrawnDirectly, StyleA, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameDrawnDirectly, StyleB, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LowerBound, StyleB, false)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
