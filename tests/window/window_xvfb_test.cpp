@@ -142,14 +142,14 @@ TEST_F(WindowXvfb, SquarePixelsAtAnAskedScaleFillTheWindow) {
   EXPECT_EQ(BestMatch(capture, frames, {0, 0, 960, 600}), 1.0);
 }
 
-// Frames are held two seconds each (--fps 0.5): Ctrl+F5 and a space typed
+// Frames are held 2.5 s each (--fps 0.4): Ctrl+F5 and a space typed
 // while frame 1 shows are read by frame 2's key test, and ESC typed while
 // frame 2 shows ends the program after frame 3. Frame 3 must then be frame 3
 // of a scripted run with a space for frame 2: had Ctrl+F5 reached the
 // program, it would have flipped the style too.
 TEST_F(WindowXvfb, TypedKeysReachTheProgramAndTheScreenshotChordDoesNot) {
   Child child;
-  ASSERT_TRUE(Start(child, {"--fps", "0.5", "--shot", "3:w3.png"}));
+  ASSERT_TRUE(Start(child, {"--fps", "0.4", "--shot", "3:w3.png"}));
   const unsigned long window = WaitForWindow(child);
   ASSERT_NE(window, 0u) << Stderr();
   wintest::Shell(xvfb_.Display(), "xdotool windowfocus " + std::to_string(window) + " mousemove --window " +
@@ -158,6 +158,11 @@ TEST_F(WindowXvfb, TypedKeysReachTheProgramAndTheScreenshotChordDoesNot) {
   ASSERT_TRUE(CaptureUntil(child, window, first, [](const Image& i) { return !i.AllBlack(); }));
   Key("ctrl+F5");
   Key("space");
+  // The keys must have come while frame 1 was on the screen; a machine too
+  // busy for that is told apart from a fault.
+  Image still;
+  ASSERT_TRUE(wintest::CaptureWindow(xvfb_.Display(), window, still));
+  ASSERT_EQ(still.rgb, first.rgb) << "the keys came after frame 1: the machine was too slow for this test";
   Image second;
   ASSERT_TRUE(CaptureUntil(child, window, second,
                            [&](const Image& i) { return !i.AllBlack() && i.rgb != first.rgb; }));
