@@ -37,8 +37,12 @@ void HSpan(int16_t xFrom, int16_t xTo, int16_t y) {
 
 // The caller has clipped x and both rows; yFrom > yTo writes nothing.
 void VSpan(int16_t x, int16_t yFrom, int16_t yTo) {
-  if (PixelWriteTally != nullptr && yFrom <= yTo) *PixelWriteTally += static_cast<uint64_t>(yTo - yFrom + 1);
-  for (int16_t y = yFrom; y <= yTo; ++y) *PixelAt(x, y) = DrawColour;
+  if (yFrom > yTo) return;
+  if (PixelWriteTally != nullptr) *PixelWriteTally += static_cast<uint64_t>(yTo - yFrom + 1);
+  // One row down is 320 bytes on; the colour is read once, not after every store.
+  const uint8_t colour = DrawColour;
+  uint8_t* pixel = PixelAt(x, yFrom);
+  for (int16_t y = yFrom; y <= yTo; ++y, pixel += kSurfaceWidth) *pixel = colour;
 }
 
 }  // namespace
