@@ -41,8 +41,9 @@ void VSpan(int16_t x, int16_t yFrom, int16_t yTo) {
   if (PixelWriteTally != nullptr) *PixelWriteTally += static_cast<uint64_t>(yTo - yFrom + 1);
   // One row down is 320 bytes on; the colour is read once, not after every store.
   const uint8_t colour = DrawColour;
-  uint8_t* pixel = PixelAt(x, yFrom);
-  for (int16_t y = yFrom; y <= yTo; ++y, pixel += kSurfaceWidth) *pixel = colour;
+  uint8_t* const target = DrawTarget;
+  std::size_t offset = static_cast<std::size_t>(PixelAt(x, yFrom) - target);
+  for (int16_t y = yFrom; y <= yTo; ++y, offset += kSurfaceWidth) target[offset] = colour;
 }
 
 }  // namespace
