@@ -96,6 +96,11 @@ bool Presenter::UseSurfaceOrSoftwareRenderer(std::string& error) {
   // software GL again; the system's own (XShm on X11) is what is wanted.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) {
+    // A system without one of its own (Wayland): SDL's texture it is.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    surface = SDL_GetWindowSurface(window_);
+  }
   if (surface != nullptr && surface->format->BytesPerPixel == 4) {
     surfacePath_ = true;
     lastSurface_ = nullptr;
