@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/polyblep.h"
 #include "host/recorders/recorders.h"
 #include "host/recorders/safe_file.h"
 
@@ -24,20 +25,6 @@ constexpr std::size_t kBlockSamples = 4096;
 
 void PutLe(uint8_t* p, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// The correction that rounds off a step of the naive square wave (PolyBLEP):
-// t is the phase since the step, dt the phase advance per sample.
-double Blep(double t, double dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0;
-  }
-  if (t > 1.0 - dt) {
-    t = (t - 1.0) / dt;
-    return t * t + t + t + 1.0;
-  }
-  return 0.0;
 }
 
 class WavRecorder : public Recorder {

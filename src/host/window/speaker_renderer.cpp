@@ -2,6 +2,7 @@
 // increment changes), edges are smoothed with PolyBLEP so high notes do not
 // alias, and the gate ramps the gain, so there are no clicks and no DC.
 #include "host/window/speaker_renderer.h"
+#include "host/polyblep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,19 +19,6 @@ constexpr uint64_t kMaxAheadUs = 250'000;
 // Silence this long lets the time base be fixed anew, which takes up any
 // drift between the machine clock and the sound card's.
 constexpr uint64_t kIdleResyncUs = 1'000'000;
-
-// The PolyBLEP residual of a unit step at phase t for an increment dt.
-double Blep(double t, double dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0;
-  }
-  if (t > 1.0 - dt) {
-    t = (t - 1.0) / dt;
-    return t * t + t + t + 1.0;
-  }
-  return 0.0;
-}
 
 }  // namespace
 
