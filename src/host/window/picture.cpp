@@ -2,6 +2,8 @@
 // frame row are converted once: with the 4:3 correction most rows repeat.
 #include "host/window/picture.h"
 
+#include "host/frame_convert.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -14,17 +16,7 @@
 
 namespace host::window {
 
-ColourTable ArgbTable(const uint8_t* dac6) {
-  ColourTable table{};
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    // The DAC keeps 6 bits; anything above is not part of the colour.
-    const uint32_t r = platform::DacTo8(static_cast<uint8_t>(dac6[3 * i] & 0x3F));
-    const uint32_t g = platform::DacTo8(static_cast<uint8_t>(dac6[3 * i + 1] & 0x3F));
-    const uint32_t b = platform::DacTo8(static_cast<uint8_t>(dac6[3 * i + 2] & 0x3F));
-    table[i] = 0xFF000000u | r << 16 | g << 8 | b;
-  }
-  return table;
-}
+ColourTable ArgbTable(const uint8_t* dac6) { return ArgbColoursOf(dac6); }
 
 namespace {
 
