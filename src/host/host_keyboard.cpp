@@ -29,6 +29,15 @@ void HostKeyboard::PushBreak() {
   arrived_.notify_all();
 }
 
+void HostKeyboard::PushEndingBreak() {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({true, 0});
+    ending_ = true;
+  }
+  arrived_.notify_all();
+}
+
 void HostKeyboard::SetExhausted(bool exhausted) {
   {
     std::lock_guard lock(mutex_);
@@ -66,9 +75,10 @@ void HostKeyboard::Poll(platform::Keyboard& keyboard) {
 bool HostKeyboard::Wait(platform::Keyboard& keyboard) {
   {
     std::unique_lock lock(mutex_);
-    while (queue_.empty() && !exhausted_ && !signalBreak.load()) {
+    while (queue_.empty() && !exhausted_ && !ending_ && !signalBreak.load()) {
       arrived_.wait_for(lock, std::chrono::milliseconds(20));
     }
+    if (queue_.empty() && !signalBreak.load() && ending_) return false;
     if (queue_.empty() && !signalBreak.load() && exhausted_) {
       static bool told = false;
       if (!told) {

@@ -17,7 +17,10 @@ namespace host {
 class HostKeyboard : public platform::KeyboardSource {
  public:
   void PushWord(uint16_t word);
-  void PushBreak();  // Ctrl-Break, a closed window, SIGINT/SIGTERM/SIGHUP
+  void PushBreak();  // Ctrl-Break, a closed window
+  // SIGINT/SIGTERM/SIGHUP: a break, and no key is waited for after it, so a
+  // program that asks again (its exit report failing into the dialogue) ends.
+  void PushEndingBreak();
   // No key can come any more (headless with its script used up): a waiting
   // program is told, then ended with a break.
   void SetExhausted(bool exhausted);
@@ -39,6 +42,7 @@ class HostKeyboard : public platform::KeyboardSource {
   std::condition_variable arrived_;
   std::deque<Entry> queue_;
   bool exhausted_ = false;
+  bool ending_ = false;
 };
 
 }  // namespace host

@@ -27,6 +27,9 @@ sigset_t WatchedSet() {
 
 void StartSignalWatch(HostKeyboard& keys) {
   signal(SIGPIPE, SIG_IGN);
+  // A file grown past the size limit (ulimit -f) is a failing write, EFBIG,
+  // as a full disk is, not a death that leaves a recording unfinished.
+  signal(SIGXFSZ, SIG_IGN);
   sigset_t set = WatchedSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   watcher = std::thread([&keys, set] {
@@ -34,7 +37,7 @@ void StartSignalWatch(HostKeyboard& keys) {
       int sig = 0;
       if (sigwait(&set, &sig) != 0) continue;
       if (sig == kStopSignal) return;
-      keys.PushBreak();
+      keys.PushEndingBreak();
     }
   });
   watcherHandle = watcher.native_handle();

@@ -1,5 +1,6 @@
-// SIGINT, SIGTERM and SIGHUP are a break for the program; SIGPIPE is ignored
-// so that a reader that has gone is a failing write, not a death.
+// SIGINT, SIGTERM and SIGHUP are a break for the program; SIGPIPE and SIGXFSZ
+// are ignored so that a reader that has gone or a file size limit is a
+// failing write, not a death.
 #pragma once
 
 #include "host/host_keyboard.h"
