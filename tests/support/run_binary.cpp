@@ -65,7 +65,7 @@ RunResult Run(const RunSpec& spec) {
   std::string outPath = spec.stdoutPath.empty() ? dir + "/.stdout" : spec.stdoutPath;
   std::string errPath = dir + "/.stderr";
 
-  std::vector<std::string> argStore;
+  std::vector<std::string> argStore = spec.runAs;
   argStore.push_back(BinaryPath());
   argStore.insert(argStore.end(), spec.args.begin(), spec.args.end());
   std::vector<char*> argv;
@@ -73,8 +73,21 @@ RunResult Run(const RunSpec& spec) {
   argv.push_back(nullptr);
 
   std::vector<std::string> envStore;
-  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-  for (const auto& e : spec.env) envStore.push_back(e);
+  // getenv takes the first of two equal names, so a given one replaces ours.
+  // A NAME alone unsets it.
+  auto given = [&spec](const std::string& entry) {
+    std::string name = entry.substr(0, entry.find('='));
+    for (const auto& e : spec.env) {
+      if (e.substr(0, e.find('=')) == name) return true;
+    }
+    return false;
+  };
+  for (char** e = environ; *e; ++e) {
+    if (!given(*e)) envStore.emplace_back(*e);
+  }
+  for (const auto& e : spec.env) {
+    if (e.find('=') != std::string::npos) envStore.push_back(e);
+  }
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -84,6 +97,8 @@ RunResult Run(const RunSpec& spec) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (spec.closeStdout) {
     posix_spawn_file_actions_addclose(&actions, 1);
+  } else if (spec.stdoutFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, spec.stdoutFd, 1);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
@@ -91,7 +106,7 @@ RunResult Run(const RunSpec& spec) {
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + argStore[0]);
 
@@ -100,11 +115,23 @@ RunResult Run(const RunSpec& spec) {
     kill(pid, spec.signal);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  if (spec.killAfterMs > 0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(spec.killAfterMs);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  } else {
+    waitpid(pid, &status, 0);
+  }
   RunResult r;
   if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.termSignal = WTERMSIG(status);
-  if (spec.stdoutPath.empty() && !spec.closeStdout) r.out = ReadFile(outPath);
+  if (spec.stdoutPath.empty() && !spec.closeStdout && spec.stdoutFd < 0) r.out = ReadFile(outPath);
   r.err = ReadFile(errPath);
   return r;
 }

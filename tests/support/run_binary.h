@@ -20,10 +20,13 @@ struct RunSpec {
   std::vector<std::string> args;
   std::string stdoutPath;    // empty: captured
   bool closeStdout = false;  // start with standard output closed
+  int stdoutFd = -1;         // >= 0: standard output is this descriptor (a pipe)
   int signalAfterMs = 0;     // > 0: send `signal` after that long
   int signal = 0;
-  std::string workDir;           // empty: a fresh temporary directory
-  std::vector<std::string> env;  // extra NAME=VALUE
+  int killAfterMs = 0;             // > 0: SIGKILL if still running then, so a hang fails the test
+  std::string workDir;             // empty: a fresh temporary directory
+  std::vector<std::string> runAs;  // a command that runs the binary (setpriv ...)
+  std::vector<std::string> env;    // NAME=VALUE replaces the test's own NAME; NAME unsets it
 };
 
 std::string BinaryPath();
