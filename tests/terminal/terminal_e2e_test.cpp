@@ -1,8 +1,10 @@
 // End-to-end tests of the terminal frontend in a detached tmux pane: the
 // title on the normal screen, the picture on the alternate screen, keys, the
-// terminal given back after Esc, a break, a suspend and a resize to one cell.
+// terminal given back after Esc, a break, a signal, a suspend and resizes.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
@@ -100,6 +102,30 @@ std::string RunInPane(const std::string& dir, const std::string& args = "") {
          "/exit; exec sh'";
 }
 
+// The same with the environment changed first (env's own options) and no
+// frontend or sound option of ours.
+std::string RunInPaneWith(const std::string& dir, const std::string& env) {
+  return "sh -c 'env " + env + " " + BinaryPath() + "; echo EXIT=\\$? > " + dir + "/exit; exec sh'";
+}
+
+// The binary's process: the one child of the pane's shell.
+pid_t BinaryPid(TmuxPane& pane) {
+  std::string shell = pane.Tmux("display -p -t t '#{pane_pid}'");
+  std::string children = ReadFile("/proc/" + std::to_string(std::atoi(shell.c_str())) + "/task/" +
+                                  std::to_string(std::atoi(shell.c_str())) + "/children");
+  return static_cast<pid_t>(std::atoi(children.c_str()));
+}
+
+// The terminal as a shell finds it after the run: canonical, echoing.
+void ExpectCookedTerminal(TmuxPane& pane, const std::string& dir) {
+  pane.Keys("'stty -a > " + dir + "/stty; echo done > " + dir + "/stty-done' Enter");
+  ASSERT_TRUE(WaitForFile(dir + "/stty-done")) << pane.Capture();
+  std::string stty = ReadFile(dir + "/stty");
+  EXPECT_TRUE(SttySays(stty, "icanon")) << stty;
+  EXPECT_TRUE(SttySays(stty, "echo")) << stty;
+  EXPECT_TRUE(SttySays(stty, "isig")) << stty;
+}
+
 class TerminalRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -181,6 +207,96 @@ TEST_F(TerminalRun, SurvivesResizingDownToOneCellAndBack) {
   pane.Keys("Escape");
   ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
   EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=0\n");
+}
+
+enum class Phase { kTitlePause, kAnimation };
+
+class TerminalSignal : public ::testing::TestWithParam<std::tuple<int, Phase>> {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    dir_ = MakeTempDir();
+  }
+  std::string dir_;
+};
+
+TEST_P(TerminalSignal, IsABreakWith255AndTheTerminalGivenBack) {
+  auto [signal, phase] = GetParam();
+  TmuxPane pane("signal", dir_, RunInPane(dir_), 100, 40);
+  if (phase == Phase::kTitlePause) {
+    ASSERT_TRUE(pane.WaitForText(kTitle)) << pane.Capture();
+  } else {
+    ASSERT_TRUE(pane.WaitForScreen(HasBlocks)) << pane.Capture();
+  }
+  pid_t pid = BinaryPid(pane);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, signal), 0);
+  ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
+  EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=255\n");
+  EXPECT_TRUE(pane.WaitForText("user break")) << pane.Capture();
+  std::string screen = pane.Capture();
+  EXPECT_NE(screen.find(kTitle), std::string::npos) << "the normal screen is back: " << screen;
+  EXPECT_FALSE(HasBlocks(screen)) << screen;
+  ExpectCookedTerminal(pane, dir_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                                            ::testing::Values(Phase::kTitlePause, Phase::kAnimation)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Phase>>& p) {
+                           int sig = std::get<0>(p.param);
+                           std::string name = sig == SIGINT ? "Int" : sig == SIGTERM ? "Term" : "Hup";
+                           return name + (std::get<1>(p.param) == Phase::kTitlePause ? "DuringTheTitlePause"
+                                                                                     : "DuringTheAnimation");
+                         });
+
+TEST_F(TerminalRun, SurvivesResizingManyTimesASecond) {
+  TmuxPane pane("storm", dir_, RunInPane(dir_), 100, 40);
+  ASSERT_TRUE(pane.WaitForScreen(HasBlocks)) << pane.Capture();
+  for (int i = 0; i < 40; ++i) {
+    pane.Tmux("resize-window -t t -x " + std::to_string(20 + (i * 37) % 90) + " -y " +
+              std::to_string(5 + (i * 13) % 40));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pane.Tmux("resize-window -t t -x 100 -y 40");
+  ASSERT_TRUE(pane.WaitForScreen(HasBlocks)) << pane.Capture();
+  pane.Keys("Escape");
+  ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
+  EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=0\n");
+  ExpectCookedTerminal(pane, dir_);
+}
+
+TEST_F(TerminalRun, StartsInAOneCellTerminalAndEndsWithEsc) {
+  TmuxPane pane("tiny", dir_, RunInPane(dir_), 1, 1);
+  // Esc in the title pause ends the run as well; waiting past the pause
+  // makes it the picture's loop, drawn into one cell, that takes it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+  pane.Keys("Escape");
+  ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
+  EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=0\n");
+}
+
+TEST_F(TerminalRun, WithoutADisplayTheAutomaticChoiceIsTheTerminal) {
+  TmuxPane pane("auto", dir_, RunInPaneWith(dir_, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 100,
+                40);
+  ASSERT_TRUE(pane.WaitForScreen(HasBlocks)) << pane.Capture();
+  pane.Keys("Escape");
+  ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
+  EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=0\n");
+}
+
+TEST_F(TerminalRun, NoAudioDeviceIsSilenceWithoutAWord) {
+  TmuxPane pane(
+      "mute", dir_,
+      RunInPaneWith(dir_, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=no-such-driver"),
+      100, 40);
+  ASSERT_TRUE(pane.WaitForScreen(HasBlocks)) << pane.Capture();
+  pane.Keys("Escape");
+  ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
+  EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=0\n");
+  std::string screen = pane.Capture();
+  EXPECT_EQ(screen.find("tavorin:"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("rror"), std::string::npos) << screen;
 }
 
 }  // namespace
