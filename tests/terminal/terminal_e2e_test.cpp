@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "support/images.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -220,9 +221,10 @@ class TerminalSignal : public ::testing::TestWithParam<std::tuple<int, Phase>> {
   std::string dir_;
 };
 
-TEST_P(TerminalSignal, IsABreakWith255AndTheTerminalGivenBack) {
+TEST_P(TerminalSignal, IsABreakWith255AndTheTerminalGivenBackAndTheRecordingsComplete) {
   auto [signal, phase] = GetParam();
-  TmuxPane pane("signal", dir_, RunInPane(dir_), 100, 40);
+  TmuxPane pane("signal", dir_, RunInPane(dir_, "--record " + dir_ + "/r.gif --wav " + dir_ + "/w.wav"), 100,
+                40);
   if (phase == Phase::kTitlePause) {
     ASSERT_TRUE(pane.WaitForText(kTitle)) << pane.Capture();
   } else {
@@ -238,6 +240,12 @@ TEST_P(TerminalSignal, IsABreakWith255AndTheTerminalGivenBack) {
   EXPECT_NE(screen.find(kTitle), std::string::npos) << "the normal screen is back: " << screen;
   EXPECT_FALSE(HasBlocks(screen)) << screen;
   ExpectCookedTerminal(pane, dir_);
+  std::vector<testing_support::GifFrame> frames;
+  bool loops = false;
+  std::string error;
+  EXPECT_TRUE(testing_support::ReadGif(dir_ + "/r.gif", frames, loops, error)) << error;
+  testing_support::Wav wav;
+  EXPECT_TRUE(testing_support::ReadWav(dir_ + "/w.wav", wav, error)) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
