@@ -258,6 +258,15 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
                                                                                      : "DuringTheAnimation");
                          });
 
+TEST_F(TerminalRun, ARunTimeErrorGivesTheTerminalBackWithItsReport) {
+  TmuxPane pane("heap", dir_, RunInPane(dir_, "--heap 32"), 100, 40);
+  ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
+  EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=203\n");
+  EXPECT_TRUE(pane.WaitForText("heap overflow")) << pane.Capture();
+  EXPECT_NE(pane.Capture().find(kTitle), std::string::npos) << "the normal screen is back";
+  ExpectCookedTerminal(pane, dir_);
+}
+
 TEST_F(TerminalRun, SurvivesResizingManyTimesASecond) {
   TmuxPane pane("storm", dir_, RunInPane(dir_), 100, 40);
   ASSERT_TRUE(pane.WaitForScreen(HasBlocks)) << pane.Capture();
