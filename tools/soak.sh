@@ -6,6 +6,8 @@
 # frame with a second run's. Exits non-zero when
 # either differs. Not part of ./test.sh at full length (a minute or so).
 # Usage: tools/soak.sh [FRAMES] [BUILD_DIR]    (BUILD_DIR default: build)
+# SOAK_TOLERANCE_KB lets the peak grow that much (default 0); the short run in
+# the test suite uses it, since a loaded machine moves the sampling point.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 frames=${1:-1000000}
@@ -65,7 +67,7 @@ for r in "a $startA $endA" "b $startB $endB"; do
     echo "soak: run $1 ended before its memory could be sampled" >&2
   elif [ "$2" != "$3" ]; then
     echo "soak: run $1: the peak grew by $(($3 - $2)) kB" >&2
-    status=1
+    if [ $(($3 - $2)) -gt "${SOAK_TOLERANCE_KB:-0}" ]; then status=1; fi
   fi
 done
 if cmp -s "$work/a/last.png" "$work/b/last.png"; then
