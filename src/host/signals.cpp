@@ -10,7 +10,14 @@
 namespace host {
 
 namespace {
-std::thread watcher;
+// exit() may find the watcher still running (a library ending the process,
+// as Xlib does when its display goes away); that must not abort the exit.
+struct Watcher {
+  std::thread thread;
+  ~Watcher() {
+    if (thread.joinable()) thread.detach();
+  }
+} watcher;
 pthread_t watcherHandle;
 constexpr int kStopSignal = SIGUSR2;
 
@@ -32,7 +39,7 @@ void StartSignalWatch(HostKeyboard& keys) {
   signal(SIGXFSZ, SIG_IGN);
   sigset_t set = WatchedSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  watcher = std::thread([&keys, set] {
+  watcher.thread = std::thread([&keys, set] {
     for (;;) {
       int sig = 0;
       if (sigwait(&set, &sig) != 0) continue;
@@ -40,13 +47,13 @@ void StartSignalWatch(HostKeyboard& keys) {
       keys.PushEndingBreak();
     }
   });
-  watcherHandle = watcher.native_handle();
+  watcherHandle = watcher.thread.native_handle();
 }
 
 void StopSignalWatch() {
-  if (!watcher.joinable()) return;
+  if (!watcher.thread.joinable()) return;
   pthread_kill(watcherHandle, kStopSignal);
-  watcher.join();
+  watcher.thread.join();
 }
 
 }  // namespace host
