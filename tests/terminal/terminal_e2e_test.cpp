@@ -267,6 +267,27 @@ TEST_F(TerminalRun, ARunTimeErrorGivesTheTerminalBackWithItsReport) {
   ExpectCookedTerminal(pane, dir_);
 }
 
+TEST_F(TerminalRun, ATerminalThatHangsUpEndsTheRunEvenWithTheHangupIgnored) {
+  // As under nohup: the shell and the binary ignore SIGHUP; the terminal's
+  // end alone must end the run, and the recording must be complete.
+  std::string command = "sh -c 'trap \\\"\\\" HUP; " + BinaryPath() +
+                        " --frontend terminal --no-sound --record " + dir_ + "/r.gif; echo EXIT=\\$? > " +
+                        dir_ + "/exit'";
+  TmuxPane pane("hangup", dir_, command, 100, 40);
+  ASSERT_TRUE(pane.WaitForScreen(HasBlocks)) << pane.Capture();
+  pid_t pid = BinaryPid(pane);
+  pane.Tmux("kill-server");
+  bool ended = WaitForFile(dir_ + "/exit");
+  if (!ended && pid > 0) kill(pid, SIGKILL);  // it would run on with nowhere to show
+  ASSERT_TRUE(ended) << "still running with its terminal gone";
+  EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=255\n");
+  std::vector<testing_support::GifFrame> frames;
+  bool loops = false;
+  std::string error;
+  EXPECT_TRUE(testing_support::ReadGif(dir_ + "/r.gif", frames, loops, error)) << error;
+  EXPECT_FALSE(frames.empty());
+}
+
 TEST_F(TerminalRun, SurvivesResizingManyTimesASecond) {
   TmuxPane pane("storm", dir_, RunInPane(dir_), 100, 40);
   ASSERT_TRUE(pane.WaitForScreen(HasBlocks)) << pane.Capture();

@@ -286,7 +286,8 @@ void TerminalFrontend::Loop() {
       timeout = std::min(timeout, std::chrono::ceil<milliseconds>(nextPresent_ - now));
     }
     if (retrySoon) timeout = std::min(timeout, milliseconds(1));
-    pollfd fds[2] = {{wake_[0], POLLIN, 0}, {STDIN_FILENO, 0, 0}};
+    // A hung-up terminal reports POLLHUP whatever is asked: leave it out.
+    pollfd fds[2] = {{wake_[0], POLLIN, 0}, {stdinOpen_ ? STDIN_FILENO : -1, 0, 0}};
     if (attached_ && stdinOpen_) fds[1].events = POLLIN;
     ::poll(fds, 2, static_cast<int>(std::max<int64_t>(0, timeout.count())));
     if (fds[0].revents & POLLIN) {
@@ -339,8 +340,11 @@ void TerminalFrontend::ReadKeys(SteadyClock::time_point now) {
     lastByte_ = now;
     decoder_.Feed(bytes, static_cast<std::size_t>(n), keys_);
     Deliver();
-  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    stdinOpen_ = false;  // the terminal hung up; the hangup signal ends the program
+  } else if (stdinOpen_ && (n == 0 || (errno != EINTR && errno != EAGAIN))) {
+    // The terminal hung up: no key can come, and the picture has nowhere to
+    // go. The hangup signal is a break too, unless it is ignored (nohup).
+    stdinOpen_ = false;
+    session_->Keys().PushEndingBreak();
   }
 }
 
