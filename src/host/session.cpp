@@ -250,11 +250,12 @@ int Session::RunProgram() {
     double seconds = static_cast<double>(endUs - startUs) / 1e6;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::fprintf(stderr,
-                 "tavorin: bench: %llu frames in %.3f s, %.1f frames/s, peak resident memory %.1f MB\n",
-                 static_cast<unsigned long long>(im.lastFrame), seconds,
-                 seconds > 0 ? static_cast<double>(im.lastFrame) / seconds : 0.0,
-                 static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::fprintf(
+        stderr,
+        "tavorin: bench: %llu frames in %.3f s, %.1f frames/s, peak resident memory %.1f MB (%ld kB)\n",
+        static_cast<unsigned long long>(im.lastFrame), seconds,
+        seconds > 0 ? static_cast<double>(im.lastFrame) / seconds : 0.0,
+        static_cast<double>(usage.ru_maxrss) / 1024.0, usage.ru_maxrss);
   }
   return code;
 }
