@@ -26,9 +26,12 @@ if [ "${TAVORIN_SKIP_SANITIZERS:-0}" != 1 ]; then
   rm -rf "$reports"
   mkdir -p "$reports"
   status=0
+  # The window's Xvfb captures wait for a picture that a sanitized window on a
+  # software-GL X server draws too late on a loaded machine; the Release run
+  # above has them, the window's own code runs here under the dummy driver.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=$reports/asan \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE slow || status=$?
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE slow -E '^WindowXvfb[.]' || status=$?
   if [ -n "$(ls -A "$reports")" ]; then
     for f in "$reports"/*; do
       echo "== $f" >&2
