@@ -55,17 +55,17 @@ enum class Broken { kFullDevice, kReaderGone };
 class BrokenStdout : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(BrokenStdout, EntersTheDialogueAndWithNoKeyToComeEndsWithABreak) {
-  ts::RunSpec spec{.args = {"--headless", "--frames", "5"}};
+  ts::RunSpec request{.args = {"--headless", "--frames", "5"}};
   int fds[2] = {-1, -1};
   if (GetParam() == Broken::kFullDevice) {
-    spec.stdoutPath = "/dev/full";
+    request.stdoutPath = "/dev/full";
   } else {
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);  // the reader has gone before the first write
-    spec.stdoutFd = fds[1];
+    request.stdoutFd = fds[1];
   }
-  spec.killAfterMs = 60'000;
-  ts::RunResult r = ts::Run(spec);
+  request.killAfterMs = 60'000;
+  ts::RunResult r = ts::Run(request);
   if (fds[1] >= 0) close(fds[1]);
   EXPECT_EQ(r.termSignal, 0) << "no SIGPIPE death";
   EXPECT_EQ(r.exitCode, 255) << r.err;
@@ -75,16 +75,16 @@ TEST_P(BrokenStdout, EntersTheDialogueAndWithNoKeyToComeEndsWithABreak) {
 TEST_P(BrokenStdout, AnIgnoreAnswerForEveryWriteRunsToTheEnd) {
   std::string keys;
   for (int i = 0; i < 40; ++i) keys += (i ? "," : "") + std::string("0:i");
-  ts::RunSpec spec{.args = {"--headless", "--frames", "5", "--keys", keys}, .killAfterMs = 60'000};
+  ts::RunSpec request{.args = {"--headless", "--frames", "5", "--keys", keys}, .killAfterMs = 60'000};
   int fds[2] = {-1, -1};
   if (GetParam() == Broken::kFullDevice) {
-    spec.stdoutPath = "/dev/full";
+    request.stdoutPath = "/dev/full";
   } else {
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);
-    spec.stdoutFd = fds[1];
+    request.stdoutFd = fds[1];
   }
-  ts::RunResult r = ts::Run(spec);
+  ts::RunResult r = ts::Run(request);
   if (fds[1] >= 0) close(fds[1]);
   EXPECT_EQ(r.termSignal, 0);
   EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -60,14 +60,14 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-RunResult Run(const RunSpec& spec) {
-  std::string dir = spec.workDir.empty() ? MakeTempDir() : spec.workDir;
-  std::string outPath = spec.stdoutPath.empty() ? dir + "/.stdout" : spec.stdoutPath;
+RunResult Run(const RunSpec& request) {
+  std::string dir = request.workDir.empty() ? MakeTempDir() : request.workDir;
+  std::string outPath = request.stdoutPath.empty() ? dir + "/.stdout" : request.stdoutPath;
   std::string errPath = dir + "/.stderr";
 
-  std::vector<std::string> argStore = spec.runAs;
+  std::vector<std::string> argStore = request.runAs;
   argStore.push_back(BinaryPath());
-  argStore.insert(argStore.end(), spec.args.begin(), spec.args.end());
+  argStore.insert(argStore.end(), request.args.begin(), request.args.end());
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -75,9 +75,9 @@ RunResult Run(const RunSpec& spec) {
   std::vector<std::string> envStore;
   // getenv takes the first of two equal names, so a given one replaces ours.
   // A NAME alone unsets it.
-  auto given = [&spec](const std::string& entry) {
+  auto given = [&request](const std::string& entry) {
     std::string name = entry.substr(0, entry.find('='));
-    for (const auto& e : spec.env) {
+    for (const auto& e : request.env) {
       if (e.substr(0, e.find('=')) == name) return true;
     }
     return false;
@@ -85,7 +85,7 @@ RunResult Run(const RunSpec& spec) {
   for (char** e = environ; *e; ++e) {
     if (!given(*e)) envStore.emplace_back(*e);
   }
-  for (const auto& e : spec.env) {
+  for (const auto& e : request.env) {
     if (e.find('=') != std::string::npos) envStore.push_back(e);
   }
   std::vector<char*> envp;
@@ -95,10 +95,10 @@ RunResult Run(const RunSpec& spec) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (spec.closeStdout) {
+  if (request.closeStdout) {
     posix_spawn_file_actions_addclose(&actions, 1);
-  } else if (spec.stdoutFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, spec.stdoutFd, 1);
+  } else if (request.stdoutFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, request.stdoutFd, 1);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
@@ -110,13 +110,13 @@ RunResult Run(const RunSpec& spec) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + argStore[0]);
 
-  if (spec.signalAfterMs > 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(spec.signalAfterMs));
-    kill(pid, spec.signal);
+  if (request.signalAfterMs > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(request.signalAfterMs));
+    kill(pid, request.signal);
   }
   int status = 0;
-  if (spec.killAfterMs > 0) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(spec.killAfterMs);
+  if (request.killAfterMs > 0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.killAfterMs);
     while (waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() >= deadline) {
         kill(pid, SIGKILL);
@@ -131,7 +131,7 @@ RunResult Run(const RunSpec& spec) {
   RunResult r;
   if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.termSignal = WTERMSIG(status);
-  if (spec.stdoutPath.empty() && !spec.closeStdout && spec.stdoutFd < 0) r.out = ReadFile(outPath);
+  if (request.stdoutPath.empty() && !request.closeStdout && request.stdoutFd < 0) r.out = ReadFile(outPath);
   r.err = ReadFile(errPath);
   return r;
 }

@@ -33,7 +33,7 @@ std::string BinaryPath();
 std::string SourceDir();
 // A fresh empty directory under the test temp dir.
 std::string MakeTempDir();
-RunResult Run(const RunSpec& spec);
+RunResult Run(const RunSpec& request);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
