@@ -345,11 +345,7 @@ void TerminalInputDecoder::InCsi(uint8_t b, std::vector<DecodedKey>& out) {
     return;
   }
   if (b >= 0x30 && b <= 0x3F) {
-    if (params_.size() < kMaxParams) {
-      params_.push_back(static_cast<char>(b));
-    } else {
-      overlong_ = true;
-    }
+    AddParam(b);
     return;
   }
   if (b == '$' && !params_.empty() && !intermediate_) {
@@ -369,13 +365,18 @@ void TerminalInputDecoder::InCsi(uint8_t b, std::vector<DecodedKey>& out) {
   Ground(b, out);
 }
 
+// A sequence longer than any key's is kept from growing and then dropped.
+void TerminalInputDecoder::AddParam(uint8_t b) {
+  if (params_.size() < kMaxParams) {
+    params_.push_back(static_cast<char>(b));
+  } else {
+    overlong_ = true;
+  }
+}
+
 void TerminalInputDecoder::InSs3(uint8_t b, std::vector<DecodedKey>& out) {
   if (b >= 0x30 && b <= 0x3F) {
-    if (params_.size() < kMaxParams) {
-      params_.push_back(static_cast<char>(b));
-    } else {
-      overlong_ = true;
-    }
+    AddParam(b);
     return;
   }
   if (b >= 0x40 && b <= 0x7E) {

@@ -38,6 +38,7 @@ class TerminalInputDecoder {
   void AfterEscape(uint8_t b, std::vector<DecodedKey>& out);
   void InCsi(uint8_t b, std::vector<DecodedKey>& out);
   void InSs3(uint8_t b, std::vector<DecodedKey>& out);
+  void AddParam(uint8_t b);
   void FinishCsi(uint8_t final, std::vector<DecodedKey>& out);
   void FinishSs3(uint8_t final, std::vector<DecodedKey>& out);
 
