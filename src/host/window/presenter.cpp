@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/window/window_icon.h"
 #include "platform/sinks.h"
 
 namespace host::window {
@@ -57,6 +58,7 @@ bool Presenter::CreateWindow(std::string& error) {
   }
   const Size base = BaseSize(options_.aspect);
   SDL_SetWindowMinimumSize(window_, base.w, base.h);
+  SetWindowIcon(window_);
   return true;
 }
 
