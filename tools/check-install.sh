@@ -27,12 +27,12 @@ case $mode in
     ;;
   desktop)
     command -v desktop-file-validate >/dev/null || { echo "desktop-file-validate is not installed"; exit 77; }
-    out=$(desktop-file-validate "$2"/data/tavorin.desktop 2>&1)
+    out=$(desktop-file-validate "$2"/data/io.github.tavorin.tavorin.desktop 2>&1)
     if [ -n "$out" ]; then
       echo "$out"
       exit 1
     fi
-    grep -qx 'Exec=tavorin --frontend window' "$2"/data/tavorin.desktop
+    grep -qx 'Exec=tavorin --frontend window' "$2"/data/io.github.tavorin.tavorin.desktop
     ;;
   install)
     build=$2
@@ -42,7 +42,7 @@ case $mode in
     cmake --install "$build" --prefix "$prefix" >/dev/null
     want=(bin/tavorin share/man/man6/tavorin.6)
     if [ "$window" = yes ]; then
-      want+=(share/applications/tavorin.desktop share/icons/hicolor/64x64/apps/tavorin.png
+      want+=(share/applications/io.github.tavorin.tavorin.desktop share/icons/hicolor/64x64/apps/tavorin.png
         share/icons/hicolor/128x128/apps/tavorin.png)
     fi
     status=0
