@@ -260,20 +260,25 @@ std::string Escape(std::string_view text) {
 
 // Appends text's words to out, whose last line is `column` long, starting new
 // lines indented by `indent` so that no line passes width; a word longer than a
-// line stands alone on one. Returns the column where the last line ends.
+// line stands alone on one. "5 x 6" and "1 %" are not parted. Returns the
+// column where the last line ends.
 std::size_t AppendWords(std::string& out, std::size_t column, std::string_view text, std::size_t width,
                         std::size_t indent) {
-  bool lineHasWord = false;
-  for (std::size_t at = 0; at < text.size();) {
-    if (text[at] == ' ') {
-      ++at;
-      continue;
-    }
-    std::size_t end = text.find(' ', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view word = text.substr(at, end - at);
+  std::vector<std::string_view> words;
+  for (std::size_t at = text.find_first_not_of(' '); at != std::string_view::npos;
+       at = text.find_first_not_of(' ', at)) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    words.push_back(text.substr(at, end - at));
     at = end;
-    if (lineHasWord && column + 1 + word.size() > width) {
+  }
+  bool lineHasWord = false;
+  for (std::size_t i = 0; i < words.size();) {
+    std::string unit(words[i++]);
+    while (i < words.size() && (words[i] == "x" || words[i] == "%" || words[i - 1] == "x")) {
+      unit += " ";
+      unit += words[i++];
+    }
+    if (lineHasWord && column + 1 + unit.size() > width) {
       out += '\n';
       out.append(indent, ' ');
       column = indent;
@@ -283,8 +288,8 @@ std::size_t AppendWords(std::string& out, std::size_t column, std::string_view t
       out += ' ';
       ++column;
     }
-    out += word;
-    column += word.size();
+    out += unit;
+    column += unit.size();
     lineHasWord = true;
   }
   return column;
