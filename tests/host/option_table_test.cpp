@@ -113,6 +113,44 @@ TEST(OptionTable, EveryValueSaysWhatItTakes) {
   }
 }
 
+// The parser reads a value by its target's type and --help describes it by its
+// kind: the two must agree.
+TEST(OptionTable, EveryKindBindsATargetOfItsType) {
+  using host::Options;
+  using host::ValueKind;
+  for (const OptionInfo& o : OptionTable()) {
+    const host::OptionTarget& t = o.target;
+    const auto is = [&t]<class... T>() { return (std::holds_alternative<T>(t) || ...); };
+    bool agrees = false;
+    switch (o.kind) {
+      case ValueKind::kFlag:
+        agrees = is.operator()<host::Information, host::ShortForFrontend, bool Options::*>();
+        break;
+      case ValueKind::kWhole:
+        agrees = is.operator()<std::optional<uint64_t> Options::*, uint32_t Options::*, int Options::*>();
+        break;
+      case ValueKind::kDecimal:
+        agrees = is.operator()<std::optional<double> Options::*>();
+        break;
+      case ValueKind::kChoice:
+        agrees = is.operator()<host::ChoiceTarget<host::FrontendKind>, host::ChoiceTarget<host::Adapter>,
+                               host::ChoiceTarget<host::TermGraphics>, host::ChoiceTarget<host::Look>,
+                               host::ChoiceTarget<bool>>();
+        break;
+      case ValueKind::kFile:
+        agrees = is.operator()<std::string Options::*>();
+        break;
+      case ValueKind::kShot:
+        agrees = is.operator()<std::vector<host::ShotRequest> Options::*>();
+        break;
+      case ValueKind::kKeyList:
+        agrees = is.operator()<std::vector<host::ScriptedKey> Options::*>();
+        break;
+    }
+    EXPECT_TRUE(agrees) << o.names;
+  }
+}
+
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   std::istringstream in(text);
