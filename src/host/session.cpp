@@ -42,13 +42,6 @@ class RealClock : public platform::Clock {
   uint64_t startUs_ = SteadyUs();
 };
 
-platform::Adapter AdapterFor(const std::string& name) {
-  if (name == "ega") return platform::Adapter::kEga;
-  if (name == "mcga") return platform::Adapter::kMcga;
-  if (name == "none") return platform::Adapter::kNone;
-  return platform::Adapter::kVga;
-}
-
 }  // namespace
 
 struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clock {
@@ -212,7 +205,7 @@ int Session::RunProgram() {
   platform::MachineConfig config;
   config.heapBytes = options_.heapKib * 1024u;
   config.hasFpu = !options_.noFpu;
-  config.adapter = AdapterFor(options_.adapter);
+  config.adapter = options_.adapter;
   config.textColumns = im.textColumns;
   config.textRows = im.textRows;
 

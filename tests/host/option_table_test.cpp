@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "host/option_table.h"
@@ -52,28 +54,146 @@ TEST(OptionTable, EveryRowHasHelpAndEveryValueOrVisibleFlagADefault) {
   }
 }
 
-TEST(OptionTable, UsageJoinsNamesAndValue) {
-  OptionInfo shot{"Recorders", "--shot", "N:FILE", "none", "h"};
-  OptionInfo help{"Information", "--help,-h", "", "", "h"};
+OptionInfo Row(std::string_view names, std::string_view valueName, std::string_view help,
+               std::string_view defaultText) {
+  OptionInfo o;
+  o.group = "Recorders";
+  o.names = names;
+  o.valueName = valueName;
+  o.help = help;
+  o.defaultText = defaultText;
+  return o;
+}
+
+TEST(OptionTable, UsageJoinsNamesAndValueOrChoices) {
+  OptionInfo shot = Row("--shot", "N:FILE", "h", "none");
+  OptionInfo help = Row("--help,-h", "", "h", "");
+  OptionInfo look = Row("--look", "", "h", "sharp");
+  look.kind = host::ValueKind::kChoice;
+  look.choices = {"sharp", "crt"};
   EXPECT_EQ(host::OptionUsage(shot), "--shot N:FILE");
   EXPECT_EQ(host::OptionUsage(help), "--help, -h");
+  EXPECT_EQ(host::OptionUsage(look), "--look sharp|crt");
+  EXPECT_EQ(host::OptionValueName(look), "sharp|crt");
   EXPECT_EQ(host::OptionNames(help), (std::vector<std::string_view>{"--help", "-h"}));
 }
 
+TEST(OptionTable, NotesShareOnePairOfParentheses) {
+  OptionInfo plain = Row("--a", "", "does a", "off");
+  OptionInfo own = Row("--b", "", "does b (Alt+B switches)", "off");
+  OptionInfo many = Row("--c", "X", "does c", "none");
+  many.repeat = host::Repeat::kMany;
+  OptionInfo none = Row("--d", "", "does d", "");
+  EXPECT_EQ(host::OptionHelp(plain), "does a (default: off)");
+  EXPECT_EQ(host::OptionHelp(own), "does b (Alt+B switches; default: off)");
+  EXPECT_EQ(host::OptionHelp(many), "does c (repeatable; default: none)");
+  EXPECT_EQ(host::OptionHelp(many, false), "does c (repeatable)");
+  EXPECT_EQ(host::OptionHelp(none), "does d");
+  for (const OptionInfo& o : OptionTable()) {
+    EXPECT_EQ(host::OptionHelp(o).find(") ("), std::string::npos) << o.names;
+  }
+}
+
+// What a completions generator reads: each value's kind, its choices, its files.
+TEST(OptionTable, EveryValueSaysWhatItTakes) {
+  for (const OptionInfo& o : OptionTable()) {
+    SCOPED_TRACE(o.names);
+    EXPECT_EQ(o.kind == host::ValueKind::kChoice, !o.choices.empty());
+    const bool files = o.kind == host::ValueKind::kFile || o.kind == host::ValueKind::kShot;
+    EXPECT_EQ(files, !o.extensions.empty());
+    for (std::string_view e : o.extensions) EXPECT_EQ(e.substr(0, 1), ".");
+    EXPECT_EQ(o.kind == host::ValueKind::kFlag, host::OptionValueName(o).empty());
+    EXPECT_FALSE(std::holds_alternative<std::monostate>(o.target));
+    if (const auto* t = std::get_if<host::ChoiceTarget<host::FrontendKind>>(&o.target)) {
+      EXPECT_EQ(t->values.size(), o.choices.size());
+    }
+    if (o.kind == host::ValueKind::kWhole || o.kind == host::ValueKind::kDecimal) {
+      EXPECT_LT(o.least, o.most);
+    }
+  }
+}
+
+// The parser reads a value by its target's type and --help describes it by its
+// kind: the two must agree.
+TEST(OptionTable, EveryKindBindsATargetOfItsType) {
+  using host::Options;
+  using host::ValueKind;
+  for (const OptionInfo& o : OptionTable()) {
+    const host::OptionTarget& t = o.target;
+    const auto is = [&t]<class... T>() { return (std::holds_alternative<T>(t) || ...); };
+    bool agrees = false;
+    switch (o.kind) {
+      case ValueKind::kFlag:
+        agrees = is.operator()<host::Information, host::ShortForFrontend, bool Options::*>();
+        break;
+      case ValueKind::kWhole:
+        agrees = is.operator()<std::optional<uint64_t> Options::*, uint32_t Options::*, int Options::*>();
+        break;
+      case ValueKind::kDecimal:
+        agrees = is.operator()<std::optional<double> Options::*>();
+        break;
+      case ValueKind::kChoice:
+        agrees = is.operator()<host::ChoiceTarget<host::FrontendKind>, host::ChoiceTarget<host::Adapter>,
+                               host::ChoiceTarget<host::TermGraphics>, host::ChoiceTarget<host::Look>,
+                               host::ChoiceTarget<bool>>();
+        break;
+      case ValueKind::kFile:
+        agrees = is.operator()<std::string Options::*>();
+        break;
+      case ValueKind::kShot:
+        agrees = is.operator()<std::vector<host::ShotRequest> Options::*>();
+        break;
+      case ValueKind::kKeyList:
+        agrees = is.operator()<std::vector<host::ScriptedKey> Options::*>();
+        break;
+    }
+    EXPECT_TRUE(agrees) << o.names;
+  }
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// Wide enough for every row's help to stay on one line.
+constexpr std::size_t kUnwrapped = 100000;
+
+TEST(HelpText, WrapsAtSpacesToTheWidth) {
+  const std::vector<std::string> words = Words(host::HelpText(kUnwrapped));
+  for (std::size_t width : {40u, 80u, 120u}) {
+    SCOPED_TRACE(width);
+    const std::string help = host::HelpText(width);
+    // The same words in the same order: none broken, none lost.
+    EXPECT_EQ(Words(help), words);
+    for (const std::string& line : Lines(help)) {
+      if (line.size() <= width) continue;
+      // Only a word longer than the room left may pass the width, alone.
+      EXPECT_EQ(Words(line).size(), 1u) << line;
+    }
+  }
+  // At 80 columns the help starts at column 34, at 40 it moves left.
+  EXPECT_NE(host::HelpText(80).find("\n  --frames N" + std::string(22, ' ') + "press ESC"),
+            std::string::npos);
+  EXPECT_NE(host::HelpText(40).find("\n  --frames N" + std::string(6, ' ') + "press ESC"), std::string::npos);
+}
+
 TEST(HelpText, ListsEveryVisibleOptionOnOneLineUnderItsGroup) {
-  std::vector<std::string> lines = Lines(host::HelpText());
+  std::vector<std::string> lines = Lines(host::HelpText(kUnwrapped));
   std::string group;
   std::size_t row = 0;
   for (const OptionInfo& o : OptionTable()) {
     if (o.group.empty()) continue;
-    std::string usage = "  " + host::OptionUsage(o) + " ";
+    std::string usage = "  " + host::OptionUsage(o);
     auto line = std::find_if(lines.begin(), lines.end(),
                              [&](const std::string& l) { return l.rfind(usage, 0) == 0; });
     ASSERT_NE(line, lines.end()) << "no line for " << o.names;
-    EXPECT_NE(line->find(o.help), std::string::npos) << *line;
-    if (!o.defaultText.empty()) {
-      EXPECT_NE(line->find("(default: " + std::string(o.defaultText) + ")"), std::string::npos) << *line;
-    }
+    // A usage too long for the column has its help on the next line.
+    std::string text = *line;
+    if (text == usage) text += std::next(line) != lines.end() ? *std::next(line) : "";
+    EXPECT_NE(text.find(host::OptionHelp(o)), std::string::npos) << text;
     // The rows keep the table's order, each group under its heading.
     std::size_t at = static_cast<std::size_t>(line - lines.begin());
     EXPECT_GT(at, row) << o.names;
@@ -138,7 +258,8 @@ std::string MarkdownTable() {
   for (const OptionInfo& o : OptionTable()) {
     if (o.group.empty()) continue;
     out += "| " + (o.group != group ? std::string(o.group) : std::string()) + " | `" +
-           cell(host::OptionUsage(o)) + "` | " + cell(o.defaultText) + " | " + cell(o.help) + " |\n";
+           cell(host::OptionUsage(o)) + "` | " + cell(o.defaultText) + " | " +
+           cell(host::OptionHelp(o, false)) + " |\n";
     group = o.group;
   }
   return out;
