@@ -9,22 +9,19 @@
 namespace completions {
 
 std::vector<std::string_view> ChoicesOf(const host::OptionInfo& option) {
-  std::vector<std::string_view> choices;
-  std::string_view rest = option.valueName;
-  if (rest.find('|') == std::string_view::npos) return choices;
-  for (std::size_t bar = rest.find('|'); bar != std::string_view::npos; bar = rest.find('|')) {
-    choices.push_back(rest.substr(0, bar));
-    rest.remove_prefix(bar + 1);
-  }
-  choices.push_back(rest);
-  return choices;
+  if (option.kind != host::ValueKind::kChoice) return {};
+  return option.choices;
 }
 
 FileValue TakesFile(const host::OptionInfo& option) {
-  const std::string_view value = option.valueName;
-  if (value == "FILE") return FileValue::kWhole;
-  if (value.size() > 5 && value.substr(value.size() - 5) == ":FILE") return FileValue::kAfterColon;
-  return FileValue::kNone;
+  switch (option.kind) {
+    case host::ValueKind::kFile:
+      return FileValue::kWhole;
+    case host::ValueKind::kShot:
+      return FileValue::kAfterColon;
+    default:
+      return FileValue::kNone;
+  }
 }
 
 namespace {
@@ -36,7 +33,7 @@ struct Row {
   FileValue file = FileValue::kNone;
   bool takesValue = false;
   bool repeatable = false;
-  std::string_view valueName;
+  std::string valueName;
   std::string_view help;
 };
 
@@ -57,9 +54,9 @@ std::vector<Row> Rows(const std::vector<host::OptionInfo>& table) {
     Row row{.names = host::OptionNames(option),
             .choices = ChoicesOf(option),
             .file = TakesFile(option),
-            .takesValue = !option.valueName.empty(),
+            .takesValue = option.kind != host::ValueKind::kFlag,
             .repeatable = option.repeat == host::Repeat::kMany,
-            .valueName = option.valueName,
+            .valueName = host::OptionValueName(option),
             .help = option.help};
     for (std::string_view name : row.names) {
       if (!IsPlainWord(name) || name.size() < 2 || name[0] != '-' || name == "--") {

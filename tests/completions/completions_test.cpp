@@ -17,51 +17,66 @@ namespace {
 using completions::FileValue;
 using host::OptionInfo;
 
-TEST(CompletionTable, ChoicesAndFilesAreReadFromTheValueName) {
+TEST(CompletionTable, ChoicesAndFilesAreReadFromTheKind) {
+  using host::ValueKind;
   struct Case {
-    std::string_view valueName;
+    ValueKind kind;
     std::vector<std::string_view> choices;
+    std::vector<std::string_view> offered;
     FileValue file;
   };
   const Case cases[] = {
-      {"window|terminal|headless", {"window", "terminal", "headless"}, FileValue::kNone},
-      {"on|off", {"on", "off"}, FileValue::kNone},
-      {"N", {}, FileValue::kNone},
-      {"", {}, FileValue::kNone},
-      {"FILE", {}, FileValue::kWhole},
-      {"N:FILE", {}, FileValue::kAfterColon},
-      {"FILES", {}, FileValue::kNone},
-      {":FILE", {}, FileValue::kNone},
+      {ValueKind::kChoice,
+       {"window", "terminal", "headless"},
+       {"window", "terminal", "headless"},
+       FileValue::kNone},
+      {ValueKind::kChoice, {"on", "off"}, {"on", "off"}, FileValue::kNone},
+      {ValueKind::kWhole, {}, {}, FileValue::kNone},
+      {ValueKind::kFlag, {}, {}, FileValue::kNone},
+      {ValueKind::kFile, {}, {}, FileValue::kWhole},
+      {ValueKind::kShot, {}, {}, FileValue::kAfterColon},
+      {ValueKind::kKeyList, {}, {}, FileValue::kNone},
+      // Choices belong to a choice only.
+      {ValueKind::kWhole, {"1", "2"}, {}, FileValue::kNone},
   };
   for (const Case& c : cases) {
-    const OptionInfo option{"Group", "--option", c.valueName, "", "help"};
-    EXPECT_EQ(completions::ChoicesOf(option), c.choices) << c.valueName;
-    EXPECT_EQ(completions::TakesFile(option), c.file) << c.valueName;
+    const OptionInfo option{
+        .group = "Group", .names = "--option", .help = "help", .kind = c.kind, .choices = c.choices};
+    EXPECT_EQ(completions::ChoicesOf(option), c.offered) << static_cast<int>(c.kind);
+    EXPECT_EQ(completions::TakesFile(option), c.file) << static_cast<int>(c.kind);
   }
+}
+
+OptionInfo Flag(std::string_view group, std::string_view names) {
+  return {.group = group, .names = names, .help = "help"};
+}
+
+OptionInfo Choice(std::string_view names, std::vector<std::string_view> choices) {
+  return {.group = "Group",
+          .names = names,
+          .help = "help",
+          .kind = host::ValueKind::kChoice,
+          .choices = std::move(choices)};
 }
 
 TEST(CompletionTable, ANameOrChoiceAShellWouldReadIsRefused) {
   const std::vector<OptionInfo> tables[] = {
-      {{"Group", "--mode", "a|$(touch x)", "", "help"}},
-      {{"Group", "--mode", "a|b c", "", "help"}},
-      {{"Group", "--mode", "a||b", "", "help"}},
-      {{"Group", "--mo;de", "", "", "help"}},
-      {{"Group", "mode", "", "", "help"}},
-      {{"Group", "--", "", "", "help"}},
+      {Choice("--mode", {"a", "$(touch x)"})},
+      {Choice("--mode", {"a", "b c"})},
+      {Choice("--mode", {"a", "", "b"})},
+      {Flag("Group", "--mo;de")},
+      {Flag("Group", "mode")},
+      {Flag("Group", "--")},
   };
   for (const auto& table : tables) {
-    EXPECT_THROW(completions::BashScript(table), completions::UnsafeName)
-        << table[0].names << table[0].valueName;
-    EXPECT_THROW(completions::ZshScript(table), completions::UnsafeName)
-        << table[0].names << table[0].valueName;
-    EXPECT_THROW(completions::FishScript(table), completions::UnsafeName)
-        << table[0].names << table[0].valueName;
+    EXPECT_THROW(completions::BashScript(table), completions::UnsafeName) << table[0].names;
+    EXPECT_THROW(completions::ZshScript(table), completions::UnsafeName) << table[0].names;
+    EXPECT_THROW(completions::FishScript(table), completions::UnsafeName) << table[0].names;
   }
 }
 
 TEST(CompletionTable, HiddenRowsAreLeftOut) {
-  const std::vector<OptionInfo> table = {{"Group", "--shown", "", "", "help"},
-                                         {"", "--hidden", "", "", "help"}};
+  const std::vector<OptionInfo> table = {Flag("Group", "--shown"), Flag("", "--hidden")};
   for (const std::string& script :
        {completions::BashScript(table), completions::ZshScript(table), completions::FishScript(table)}) {
     EXPECT_NE(script.find("shown"), std::string::npos);
@@ -104,9 +119,18 @@ class CompletionShells : public ::testing::Test {
   bool Ran() const { return std::filesystem::exists(dir_ + "/pwned"); }
 
   const std::vector<OptionInfo> table_ = {
-      {"Group", "--odd", "", "", kTrickyHelp},
-      {"Group", "--mode", "one|two", "", kTrickyHelp},
-      {"Group", "--out", "N:FILE", "", kTrickyHelp, host::Repeat::kMany},
+      {.group = "Group", .names = "--odd", .help = kTrickyHelp},
+      {.group = "Group",
+       .names = "--mode",
+       .help = kTrickyHelp,
+       .kind = host::ValueKind::kChoice,
+       .choices = {"one", "two"}},
+      {.group = "Group",
+       .names = "--out",
+       .valueName = "N:FILE",
+       .help = kTrickyHelp,
+       .kind = host::ValueKind::kShot,
+       .repeat = host::Repeat::kMany},
   };
   std::string dir_;
 };
