@@ -308,8 +308,10 @@ std::string HelpText(std::size_t width) {
       "A faithful port of a 1990s PC graphics demonstration. The demonstration takes no arguments: every "
       "option belongs to the machine or the host.");
   paragraph(
-      "Keys: any key switches the drawing style, ESC ends; Alt+Enter fullscreen, Ctrl+F5 screenshot, Ctrl+F7 "
-      "start/stop a video recording (window).");
+      "Keys: any key switches the drawing style, ESC ends. A break (exit code 255): in the window Ctrl+Pause "
+      "or closing it (Ctrl+C there is the PC's key 03h and switches the style); in a terminal Ctrl+C; "
+      "anywhere SIGINT, SIGTERM, SIGHUP.");
+  paragraph("Window: Alt+Enter fullscreen, Ctrl+F5 screenshot, Ctrl+F7 start/stop a video recording.");
   // The help starts at one column for all rows; a narrow terminal moves it left.
   const std::size_t helpColumn = std::clamp<std::size_t>(width * 2 / 5 + 2, 8, 34);
   std::string_view group;
@@ -344,8 +346,12 @@ std::string ManPage() {
          "animates 100 shaded ellipses that drift, bounce and pulse, on a PC rebuilt in software. "
          "It shows in a window, in a terminal, or headless for recording.\n"
       << ".SH KEYS\n.TP\nany key\nswitches between the two drawing styles\n.TP\nESC\nends the demonstration\n"
-         ".TP\nCtrl+C, Ctrl+Break\na break: the program ends with exit status 255 and its "
-         "\"user break\" report; so does closing the window\n"
+         ".TP\nCtrl+Pause (Ctrl+Break), closing the window\n"
+         "in the window, a break: the program ends with exit status 255 and its \"user break\" report. "
+         "Ctrl+C is no break there: it is the PC's key 03h and switches the style like any other key\n"
+         ".TP\nCtrl+C\nin a terminal, a break\n"
+         ".TP\nSIGINT, SIGTERM, SIGHUP\na break in every frontend, headless too (where a scripted "
+         "\\fBctrl\\-break\\fR key is one as well)\n"
          ".TP\nAlt+Enter\nfullscreen on and off (window)\n.TP\nCtrl+F5\nscreenshot tavorin\\-NNNN.png and "
          "its scaled copy (window)\n"
          ".TP\nCtrl+F7\nstart or stop a recording tavorin\\-NNNN.mkv (window)\n"
@@ -376,8 +382,8 @@ std::string ManPage() {
          "the title pause. KEY is one character (a comma too), one of space, esc, enter, tab, backspace, "
          "f1 to f12, up, down, left, right, home, end, pgup, pgdn, ins, del, ctrl\\-break, or 0xHHHH, a "
          "raw BIOS keyboard word (scan code and character).\n"
-      << ".SH EXIT STATUS\n0 after ESC; 255 after a break (Ctrl+C, Ctrl+Break, a closed window, SIGINT, "
-         "SIGTERM, SIGHUP) or without a coprocessor; a run\\-time error's number after a run\\-time error "
+      << ".SH EXIT STATUS\n0 after ESC; 255 after a break (Ctrl+Pause or a closed window in the window, "
+         "Ctrl+C in a terminal, SIGINT, SIGTERM or SIGHUP anywhere) or without a coprocessor; a run\\-time error's number after a run\\-time error "
          "(203: heap overflow); 2 for a bad option.\n"
       << ".SH ENVIRONMENT\n.TP\nNO_COLOR\nplain text without colours\n.TP\nTERM, COLORTERM, TERM_PROGRAM\n"
          "what the terminal can show\n"
