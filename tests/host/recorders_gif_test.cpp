@@ -264,7 +264,7 @@ TEST(GifRecorder, AFailingWriteReportsTheReasonAndLeavesNoFile) {
     for (uint64_t n = 1; n <= 200; ++n) recorder->FrameFinished(demo.Next().View(n, 0));
     why = recorder->Finish(0);
   }
-  EXPECT_EQ(why, "cannot write " + (dir / "r.gif") + ": File too large");
+  EXPECT_EQ(why, "cannot write '" + (dir / "r.gif") + "': File too large");
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -274,7 +274,7 @@ TEST(GifRecorder, ARunWithoutFramesIsReportedAndLeavesNoFile) {
   auto recorder = host::MakeGifRecorder(dir / "r.gif", 0, error);
   ASSERT_TRUE(recorder) << error;
   EXPECT_EQ(recorder->Finish(1000),
-            "nothing recorded in " + (dir / "r.gif") + ": the program showed no frame");
+            "nothing recorded in '" + (dir / "r.gif") + "': the program showed no frame");
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -293,7 +293,8 @@ TEST(GifRecorder, AnUnwritableTargetIsRefusedAtOnce) {
   TempDir dir;
   std::string error;
   EXPECT_FALSE(host::MakeGifRecorder(dir / "no/r.gif", 0, error));
-  EXPECT_EQ(error, "cannot write " + (dir / "no/r.gif") + ": No such file or directory");
+  EXPECT_EQ(error,
+            "cannot write '" + (dir / "no/r.gif") + "': directory '" + (dir / "no") + "' does not exist");
 }
 
 }  // namespace

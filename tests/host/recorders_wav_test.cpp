@@ -188,7 +188,7 @@ TEST(WavRecorder, AFailingWriteReportsTheReasonAndLeavesNoFile) {
     recorder->SpeakerChanged(0, Tone(1356));
     why = recorder->Finish(10'000'000);
   }
-  EXPECT_EQ(why, "cannot write " + (dir / "s.wav") + ": File too large");
+  EXPECT_EQ(why, "cannot write '" + (dir / "s.wav") + "': File too large");
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -196,7 +196,8 @@ TEST(WavRecorder, AnUnwritableTargetIsRefusedAtOnce) {
   TempDir dir;
   std::string error;
   EXPECT_FALSE(host::MakeWavRecorder(dir / "no/s.wav", error));
-  EXPECT_EQ(error, "cannot write " + (dir / "no/s.wav") + ": No such file or directory");
+  EXPECT_EQ(error,
+            "cannot write '" + (dir / "no/s.wav") + "': directory '" + (dir / "no") + "' does not exist");
 }
 
 }  // namespace

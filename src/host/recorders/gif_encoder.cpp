@@ -6,6 +6,8 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 namespace host {
 
@@ -68,9 +70,16 @@ std::vector<uint8_t> EncodeGifImage(const GifImageJob& job) {
                               out.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
-GifEncoderPool::GifEncoderPool(int threads)
-    : maxInFlight_(static_cast<std::size_t>(std::max(threads, 1)) * 3) {
-  for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+GifEncoderPool::GifEncoderPool(int threads) {
+  // Threads that cannot be had (a process or memory limit) leave the work to
+  // those that could, or to the caller's thread when there is none.
+  try {
+    workers_.reserve(static_cast<std::size_t>(std::max(threads, 0)));
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  maxInFlight_ = std::max<std::size_t>(workers_.size(), 1) * 3;
 }
 
 GifEncoderPool::~GifEncoderPool() {
@@ -85,7 +94,8 @@ GifEncoderPool::~GifEncoderPool() {
 void GifEncoderPool::Submit(GifImageJob job) {
   if (workers_.empty()) {
     // No threads to spare: compress at once.
-    done_[submitted_++] = EncodeGifImage(job);
+    done_[submitted_] = EncodeGifImage(job);
+    ++submitted_;
     return;
   }
   {
@@ -99,8 +109,10 @@ bool GifEncoderPool::TakeNext(std::vector<uint8_t>& bytes, bool wait) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (taken_ == submitted_) return false;
   if (wait || submitted_ - taken_ > maxInFlight_) {
-    imageDone_.wait(lock, [this] { return done_.count(taken_) != 0; });
+    imageDone_.wait(lock, [this] { return outOfMemory_ || done_.count(taken_) != 0; });
   }
+  // A worker's failure is the caller's: its thread cannot carry it.
+  if (outOfMemory_) throw std::bad_alloc();
   auto it = done_.find(taken_);
   if (it == done_.end()) return false;
   bytes = std::move(it->second);
@@ -119,10 +131,21 @@ void GifEncoderPool::Work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    std::vector<uint8_t> bytes = EncodeGifImage(job.second);
+    bool failed = false;
+    std::vector<uint8_t> bytes;
+    try {
+      bytes = EncodeGifImage(job.second);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      done_[job.first] = std::move(bytes);
+      try {
+        if (!failed) done_[job.first] = std::move(bytes);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      outOfMemory_ = outOfMemory_ || failed;
     }
     imageDone_.notify_all();
   }
