@@ -1,11 +1,14 @@
 // The speaker's WAV: header and length from the machine's clock, tones of
 // the timer's frequency where the gate was open, silence elsewhere.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "host/recorders/recorders.h"
+#include "host/recorders/wav_recorder.h"
 #include "recorders_test_support.h"
 
 namespace {
@@ -175,6 +178,44 @@ TEST(WavRecorder, DivisorZeroCountsAs65536) {
   Wav wav = Record(dir, {{0, Tone(0)}}, 1'000'000);
   // 18.2 Hz: about 36 sign changes a second.
   EXPECT_NEAR(Crossings(wav.samples, 0, wav.samples.size()), 36, 1);
+}
+
+TEST(WavRecorder, StopsAtWhatItsHeaderCanStateAndSaysSoOnce) {
+  TempDir dir;
+  std::string error;
+  auto recorder = host::MakeWavRecorder(dir / "s.wav", 4410, error);
+  ASSERT_TRUE(recorder) << error;
+  recorder->SpeakerChanged(0, Tone(1356));
+  recorder->SpeakerChanged(500'000, Off(1356));
+  EXPECT_EQ(recorder->Finish(2'000'000),
+            "the sound in '" + (dir / "s.wav") +
+                "' stops after 0.100 s, as much as its WAV header can state; the "
+                "run went on longer");
+  // The file stays, whole and valid, up to the limit.
+  Wav wav = ReadWav(dir / "s.wav");
+  EXPECT_EQ(wav.samples.size(), 4410u);
+  EXPECT_EQ(Le(wav.bytes, 4, 4), wav.bytes.size() - 8);
+  EXPECT_EQ(Le(wav.bytes, 40, 4), wav.bytes.size() - 44);
+  EXPECT_EQ(host::kMaxWavSamples * 2 + 36, 0xFFFFFFFFull - 1) << "the largest even data size that fits";
+}
+
+TEST(WavRecorder, IntoAFifoTheSizesSayUnknown) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "s.wav").c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&] { received = recorder_test::ReadBytes(dir / "s.wav"); });
+  std::string error;
+  auto recorder = host::MakeWavRecorder(dir / "s.wav", error);
+  ASSERT_TRUE(recorder) << error;
+  recorder->SpeakerChanged(0, Tone(1356));
+  EXPECT_EQ(recorder->Finish(1'000'000), "");
+  reader.join();
+  ASSERT_EQ(received.size(), 44u + 88200u);
+  EXPECT_EQ(received.substr(0, 4), "RIFF");
+  EXPECT_EQ(Le(received, 4, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(received.substr(36, 4), "data");
+  EXPECT_EQ(Le(received, 40, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"s.wav"});
 }
 
 TEST(WavRecorder, AFailingWriteReportsTheReasonAndLeavesNoFile) {

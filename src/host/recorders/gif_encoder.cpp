@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <new>
-#include <system_error>
 
 namespace host {
 
 namespace {
+
+constexpr std::size_t kWorkerStackBytes = 512 * 1024;
 
 int AppendToBuffer(GifFileType* gif, const GifByteType* data, int size) {
   auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
@@ -72,14 +73,29 @@ std::vector<uint8_t> EncodeGifImage(const GifImageJob& job) {
 
 GifEncoderPool::GifEncoderPool(int threads) {
   // Threads that cannot be had (a process or memory limit) leave the work to
-  // those that could, or to the caller's thread when there is none.
+  // those that could, or to the caller's thread when there is none. A
+  // compression needs little stack: a small one keeps a run within a tight
+  // address-space limit (the default is 8 MiB a thread).
   try {
     workers_.reserve(static_cast<std::size_t>(std::max(threads, 0)));
-    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
+    threads = 0;
   }
+  pthread_attr_t attr;
+  const bool sized =
+      pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, kWorkerStackBytes) == 0;
+  for (int i = 0; i < threads; ++i) {
+    pthread_t thread;
+    if (pthread_create(&thread, sized ? &attr : nullptr, &GifEncoderPool::RunWorker, this) != 0) break;
+    workers_.push_back(thread);
+  }
+  pthread_attr_destroy(&attr);
   maxInFlight_ = std::max<std::size_t>(workers_.size(), 1) * 3;
+}
+
+void* GifEncoderPool::RunWorker(void* pool) {
+  static_cast<GifEncoderPool*>(pool)->Work();
+  return nullptr;
 }
 
 GifEncoderPool::~GifEncoderPool() {
@@ -88,7 +104,7 @@ GifEncoderPool::~GifEncoderPool() {
     stopping_ = true;
   }
   jobReady_.notify_all();
-  for (std::thread& t : workers_) t.join();
+  for (pthread_t thread : workers_) pthread_join(thread, nullptr);
 }
 
 void GifEncoderPool::Submit(GifImageJob job) {

@@ -3,6 +3,7 @@
 // few worker threads, handed back in order. Not a file writer.
 #pragma once
 
+#include <pthread.h>
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/recorders/recorders.h"
@@ -47,6 +47,7 @@ class GifEncoderPool {
 
  private:
   void Work();
+  static void* RunWorker(void* pool);
 
   std::mutex mutex_;
   std::condition_variable jobReady_, imageDone_;
@@ -56,7 +57,7 @@ class GifEncoderPool {
   bool stopping_ = false;
   bool outOfMemory_ = false;  // a worker could not compress or keep an image
   std::size_t maxInFlight_ = 3;
-  std::vector<std::thread> workers_;
+  std::vector<pthread_t> workers_;
 };
 
 // MakeGifRecorder with a chosen number of compressing threads (0: all on
