@@ -173,6 +173,24 @@ TEST_F(VideoRecorder, ABreakEndsAWriteThatAStalledEncoderNeverTakes) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
+// One that takes every frame and then never ends: waiting for it ends too.
+TEST_F(VideoRecorder, ABreakEndsTheWaitForAnEncoderThatNeverFinishes) {
+  TempDir dir, bin;
+  recorder_test::WriteBytes(bin / "ffmpeg", "#!/bin/sh\ncat >/dev/null\nexec sleep 600\n");
+  chmod((bin / "ffmpeg").c_str(), 0755);
+  recorder_test::ScopedPath path(bin.Path() + ":" + getenv("PATH"));
+  std::string error;
+  auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error, [] { return true; });
+  ASSERT_TRUE(recorder) << error;
+  DemoLikeFrames demo;
+  for (uint64_t n = 1; n <= 20; ++n) recorder->FrameFinished(demo.Next().View(n, 0));
+  EXPECT_EQ(recorder->Finish(0),
+            "cannot record '" + (dir / "x.mkv") +
+                "': the run was broken while ffmpeg, doing nothing, finished the file; it "
+                "was ended and the partial file removed");
+  EXPECT_TRUE(dir.Names().empty());
+}
+
 TEST_F(VideoRecorder, AnUnfinishedRecordingLeavesNoFile) {
   TempDir dir;
   std::string error;

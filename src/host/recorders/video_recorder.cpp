@@ -277,11 +277,13 @@ class VideoRecorder : public Recorder {
   }
 
   // After the last frame: ffmpeg completes the file and exits. It is ended
-  // when its output stays as it is for the stall limit (a FIFO nobody reads,
-  // a stopped process), or for the grace once a break is pending.
+  // when it does nothing for the stall limit (its output a FIFO nobody
+  // reads, a stopped process), or for the grace once a break is pending;
+  // while it computes, reads or writes (mp4's moving of its index), it
+  // works.
   void WaitForEncoder() {
     auto lastChange = SteadyClock::now();
-    off_t lastSize = -1;
+    uint64_t lastActivity = 0;
     for (;;) {
       int status = 0;
       pid_t done = ::waitpid(pid_, &status, WNOHANG);
@@ -295,20 +297,44 @@ class VideoRecorder : public Recorder {
         error_ = "cannot record " + Quoted(path_) + ": " + std::strerror(errno);
         return;
       }
-      struct stat st {};
-      if (!out_.IsStream() && ::stat(out_.TemporaryPath().c_str(), &st) == 0 && st.st_size != lastSize) {
-        lastSize = st.st_size;
+      if (uint64_t activity = Activity(pid_); activity != lastActivity) {
+        lastActivity = activity;
         lastChange = SteadyClock::now();
       }
       const auto idle = SteadyClock::now() - lastChange;
       if (idle >= kStallLimit) {
-        return Stop("ffmpeg did not finish the file in " + std::to_string(kStallLimit.count() / 1000) + " s");
+        return Stop("ffmpeg did nothing for " + std::to_string(kStallLimit.count() / 1000) +
+                    " s while it finished the file");
       }
       if (idle >= kBreakGrace && breakPending_ && breakPending_()) {
-        return Stop("the run was broken while ffmpeg finished the file");
+        return Stop("the run was broken while ffmpeg, doing nothing, finished the file");
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
+  }
+
+  // A figure that changes while a process works: its CPU time (all its
+  // threads) and the bytes it has read and written.
+  static uint64_t Activity(pid_t pid) {
+    uint64_t total = 0;
+    const std::string dir = "/proc/" + std::to_string(pid);
+    std::ifstream stat(dir + "/stat");
+    std::string line;
+    if (std::getline(stat, line)) {
+      // utime and stime, fields 14 and 15, after the command's parenthesis.
+      std::istringstream fields(line.substr(line.rfind(')') + 2));
+      std::string field;
+      for (int n = 3; n <= 15 && fields >> field; ++n) {
+        if (n >= 14) total += std::strtoull(field.c_str(), nullptr, 10);
+      }
+    }
+    std::ifstream io(dir + "/io");
+    while (std::getline(io, line)) {
+      if (line.rfind("rchar:", 0) == 0 || line.rfind("wchar:", 0) == 0) {
+        total += std::strtoull(line.c_str() + 6, nullptr, 10);
+      }
+    }
+    return total;
   }
 
   // Ends ffmpeg and everything it started, removes the partial file.
