@@ -289,6 +289,22 @@ TEST(OutputTargets, OneFileUnderTwoNamesIsRefusedBeforeTheStart) {
   EXPECT_TRUE(Names(dir + "/sub").empty());
 }
 
+TEST(OutputTargets, ThePipeOnStandardOutputIsRefusedForItTakesTheText) {
+  const Scratch scratch;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ts::RunResult r = ts::Run({.args = {"--headless", "--frames", "3", "--wav", "/dev/stdout"},
+                             .stdoutFd = fds[1],
+                             .killAfterMs = 30'000,
+                             .workDir = scratch.path});
+  close(fds[1]);
+  char byte = 0;
+  EXPECT_EQ(read(fds[0], &byte, 1), 0) << "something was written";
+  close(fds[0]);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("--wav '/dev/stdout': is the pipe on standard output"), std::string::npos) << r.err;
+}
+
 // ---- ffmpeg that stops reading, and breaks ---------------------------------------
 
 // An ffmpeg in bin that takes nothing and never ends by itself; it leaves

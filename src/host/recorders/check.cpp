@@ -2,6 +2,8 @@
 // this user may write (or a FIFO or device to stream into), no file may be
 // written twice, each format must be known and its tool installed. Writes
 // nothing but a probe file, which it removes at once.
+#include <unistd.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -58,13 +60,21 @@ std::string CheckRecorderRequests(const Options& options) {
   // One file, however it is named (./x, a symlink, a linked directory), is
   // one output.
   std::map<std::string, const Output*> claimed;
+  const std::string standardOutput = PipeIdentity(STDOUT_FILENO);
   for (const Output& output : outputs) {
     OutputTarget target;
     if (std::string why = ExamineTarget(output.path, target); !why.empty()) return output.what + ": " + why;
+    // A pipe on standard output takes the program's text too: the two would
+    // be mixed into one stream.
+    if (!standardOutput.empty() && target.identity == standardOutput) {
+      return output.what + ": is the pipe on standard output, which takes the program's text " +
+             "(give it another descriptor, as /dev/fd/3 3>&1 >/dev/null)";
+    }
     auto [it, fresh] = claimed.emplace(target.identity, &output);
     if (fresh) continue;
-    if (it->second->what == output.what)
+    if (it->second->what == output.what) {
       return output.what + ": " + Quoted(output.path) + " is written twice";
+    }
     return output.what + ": " + Quoted(output.path) + " is also written by " + it->second->what;
   }
   return "";

@@ -155,6 +155,11 @@ std::string TemporaryNameBeside(const std::string& target, const std::string& ta
   return dir + name;
 }
 
+std::string PipeIdentity(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) ? IdentityOf(st) : "";
+}
+
 bool NamesStream(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));

@@ -33,6 +33,10 @@ struct OutputTarget {
 // must be writable. Directories, block devices and sockets are refused.
 std::string ExamineTarget(const std::string& path, OutputTarget& target);
 
+// The identity of the pipe or FIFO an open descriptor writes to ("" when it
+// is anything else or closed).
+std::string PipeIdentity(int fd);
+
 // Whether path names a FIFO or a character device (through its symlinks).
 bool NamesStream(const std::string& path);
 
