@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "demo/program.h"
+#include "host/message_text.h"
 #include "host/recorders/recorders.h"
 #include "platform/machine.h"
 #include "platform/virtual_clock.h"
@@ -181,26 +182,29 @@ int Session::RunProgram() {
   keys_.SetExhausted(options_.frontend == FrontendKind::kHeadless);
 
   std::string error;
+  bool outputFailed = false;
+  // A recorder waiting on a pipe or a stream gives up when a break comes.
+  const BreakCheck breakPending = [this] { return keys_.BreakPending(); };
   auto add = [&](std::unique_ptr<Recorder> r) {
     if (r) {
       im.recorders.push_back(std::move(r));
     } else if (!error.empty()) {
       std::fprintf(stderr, "tavorin: %s\n", error.c_str());
       error.clear();
+      outputFailed = true;
     }
   };
   if (!options_.recordPath.empty()) {
-    std::string ext =
-        options_.recordPath.size() >= 4 ? options_.recordPath.substr(options_.recordPath.size() - 4) : "";
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".gif") {
-      add(MakeGifRecorder(options_.recordPath, im.fps, error));
+    if (FileExtension(options_.recordPath) == ".gif") {
+      add(MakeGifRecorder(options_.recordPath, im.fps, error, breakPending));
     } else {
-      add(MakeVideoRecorder(options_.recordPath, im.fps, !options_.noSound, error));
+      add(MakeVideoRecorder(options_.recordPath, im.fps, error, breakPending));
     }
   }
-  if (!options_.shots.empty()) add(MakeShotRecorder(options_.shots, options_.shotScaled, error));
-  if (!options_.wavPath.empty()) add(MakeWavRecorder(options_.wavPath, error));
+  if (!options_.shots.empty()) {
+    add(MakeShotRecorder(options_.shots, options_.shotScaled, error, breakPending));
+  }
+  if (!options_.wavPath.empty()) add(MakeWavRecorder(options_.wavPath, error, breakPending));
 
   platform::MachineConfig config;
   config.heapBytes = options_.heapKib * 1024u;
@@ -228,7 +232,10 @@ int Session::RunProgram() {
 
   for (auto& r : im.recorders) {
     std::string why = r->Finish(machineEndUs);
-    if (!why.empty()) std::fprintf(stderr, "tavorin: %s\n", why.c_str());
+    if (!why.empty()) {
+      std::fprintf(stderr, "tavorin: %s\n", why.c_str());
+      outputFailed = true;
+    }
   }
   im.recorders.clear();
   im.text->ResetColours();
@@ -250,6 +257,8 @@ int Session::RunProgram() {
         seconds > 0 ? static_cast<double>(im.lastFrame) / seconds : 0.0,
         static_cast<double>(usage.ru_maxrss) / 1024.0, usage.ru_maxrss);
   }
+  // The program's own failure stays; a lost output fails a run that went well.
+  if (outputFailed && code == 0) code = kOutputFailedExitCode;
   return code;
 }
 

@@ -245,18 +245,19 @@ struct FullCase {
   int exitCode;
 };
 
-// The message names the file and the run keeps the program's exit code.
+// The message names the file; a run that went well fails with 74, a break
+// keeps its own code.
 void ExpectUnfinishedRecording(const ts::RunResult& r, const FullCase& c, const std::string& file,
                                const std::string& reason) {
   EXPECT_EQ(r.termSignal, 0) << file;
   EXPECT_EQ(r.exitCode, c.exitCode) << file << ": " << r.err;
-  EXPECT_NE(r.err.find("cannot write " + file + ": " + reason), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot write '" + file + "': " + reason), std::string::npos) << r.err;
 }
 
 const std::vector<FullCase> kLongRecordings = {
-    {{"--headless", "--frames", "300", "--record"}, 0},
+    {{"--headless", "--frames", "300", "--record"}, 74},
     {{"--headless", "--frames", "300", "--keys", "100:ctrl-break", "--record"}, 255},
-    {{"--headless", "--frames", "300", "--wav"}, 0},
+    {{"--headless", "--frames", "300", "--wav"}, 74},
 };
 
 // A 64 KiB tmpfs: a real full disk. Needs the right to mount; skipped without.

@@ -3,8 +3,11 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <numeric>
+#include <thread>
 
 #include "host/recorders/gif_encoder.h"
 #include "host/recorders/recorders.h"
@@ -235,6 +238,40 @@ TEST(GifRecorder, ADacChangeRedrawsTheWholeFrameInItsOwnColours) {
   EXPECT_EQ(gif.images[3].canvas, Canvas(a));
 }
 
+TEST(GifRecorder, TheScreenStatesPixelsFiveWideToSixTall) {
+  TempDir dir;
+  Gif gif = Record(dir, 0, {{White(), 0}}, 100'000);
+  const std::string bytes = recorder_test::ReadBytes(dir / "r.gif");
+  ASSERT_GT(bytes.size(), 13u);
+  // The logical screen's aspect byte N: a pixel is (N + 15) / 64 as wide as
+  // it is tall, 53 / 64 here, the nearest to 5 / 6.
+  EXPECT_EQ(static_cast<uint8_t>(bytes[12]), 38);
+  int err = 0;
+  GifFileType* file = DGifOpenFileName((dir / "r.gif").c_str(), &err);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->AspectByte, 38);
+  DGifCloseFile(file, &err);
+}
+
+TEST(GifRecorder, StreamsIntoAFifo) {
+  TempDir dir, refs;
+  DemoLikeFrames demo;
+  std::vector<std::pair<TestFrame, uint64_t>> frames;
+  for (int i = 0; i < 20; ++i) frames.emplace_back(demo.Next(), 0);
+  Gif reference = Record(refs, 0, frames, 0);
+  ASSERT_EQ(mkfifo((dir / "r.gif").c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&] { received = recorder_test::ReadBytes(dir / "r.gif"); });
+  std::string error;
+  auto recorder = host::MakeGifRecorder(dir / "r.gif", 0, error);
+  ASSERT_TRUE(recorder) << error;
+  for (std::size_t i = 0; i < frames.size(); ++i) recorder->FrameFinished(frames[i].first.View(i + 1, 0));
+  EXPECT_EQ(recorder->Finish(0), "");
+  reader.join();
+  EXPECT_EQ(received, recorder_test::ReadBytes(refs / "r.gif"));
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"r.gif"});
+}
+
 TEST(GifRecorder, TheFileIsTheSameWhateverTheNumberOfCompressingThreads) {
   std::vector<std::string> files;
   for (int threads : {0, 1, 4}) {
@@ -264,7 +301,7 @@ TEST(GifRecorder, AFailingWriteReportsTheReasonAndLeavesNoFile) {
     for (uint64_t n = 1; n <= 200; ++n) recorder->FrameFinished(demo.Next().View(n, 0));
     why = recorder->Finish(0);
   }
-  EXPECT_EQ(why, "cannot write " + (dir / "r.gif") + ": File too large");
+  EXPECT_EQ(why, "cannot write '" + (dir / "r.gif") + "': File too large");
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -274,7 +311,7 @@ TEST(GifRecorder, ARunWithoutFramesIsReportedAndLeavesNoFile) {
   auto recorder = host::MakeGifRecorder(dir / "r.gif", 0, error);
   ASSERT_TRUE(recorder) << error;
   EXPECT_EQ(recorder->Finish(1000),
-            "nothing recorded in " + (dir / "r.gif") + ": the program showed no frame");
+            "nothing recorded in '" + (dir / "r.gif") + "': the program showed no frame");
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -293,7 +330,8 @@ TEST(GifRecorder, AnUnwritableTargetIsRefusedAtOnce) {
   TempDir dir;
   std::string error;
   EXPECT_FALSE(host::MakeGifRecorder(dir / "no/r.gif", 0, error));
-  EXPECT_EQ(error, "cannot write " + (dir / "no/r.gif") + ": No such file or directory");
+  EXPECT_EQ(error,
+            "cannot write '" + (dir / "no/r.gif") + "': directory '" + (dir / "no") + "' does not exist");
 }
 
 }  // namespace

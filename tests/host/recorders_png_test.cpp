@@ -117,7 +117,7 @@ TEST(IndexedPng, AFailedWriteLeavesNeitherTargetNorTemporary) {
     recorder_test::FileSizeLimit limit(4096);
     EXPECT_FALSE(host::WriteScaledPng(dir / "big.png", frame.pixels.data(), frame.dac.data(), error));
   }
-  EXPECT_EQ(error, "cannot write " + (dir / "big.png") + ": File too large");
+  EXPECT_EQ(error, "cannot write '" + (dir / "big.png") + "': File too large");
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -126,7 +126,8 @@ TEST(IndexedPng, AMissingDirectoryIsAnError) {
   TestFrame frame;
   std::string error;
   EXPECT_FALSE(host::WriteIndexedPng(dir / "no/shot.png", frame.pixels.data(), frame.dac.data(), error));
-  EXPECT_NE(error.find("no/shot.png: No such file or directory"), std::string::npos) << error;
+  EXPECT_NE(error.find("no/shot.png': directory '" + (dir / "no") + "' does not exist"), std::string::npos)
+      << error;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Screenshots: --shot at the asked frames (with the scaled copy beside), the
-// shots that never came, and fresh tavorin-NNNN names that never overwrite.
+// shots that never came, PNG only under .png names, and the window's
+// tavorin-NNNN names that never overwrite.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "host/recorders/png_writer.h"
 #include "host/recorders/recorders.h"
@@ -69,7 +72,7 @@ TEST(ShotRecorder, AShotOfAFrameThatNeverCameIsReported) {
   recorder->FrameFinished(frame.View(1, 0));
   recorder->FrameFinished(frame.View(2, 14'000));
   std::string why = recorder->Finish(30'000);
-  EXPECT_EQ(why, "--shot 9:" + (dir / "late.png") + ": frame 9 never came (the run ended after frame 2)");
+  EXPECT_EQ(why, "--shot 9:'" + (dir / "late.png") + "': frame 9 never came (the run ended after frame 2)");
   EXPECT_EQ(dir.Names(), std::set<std::string>{"a.png"});
 }
 
@@ -81,34 +84,54 @@ TEST(ShotRecorder, AFailedShotIsReportedOnceWithTheCountOfOthers) {
   TestFrame frame = Filled(7);
   recorder->FrameFinished(frame.View(1, 0));
   std::string why = recorder->Finish(30'000);
-  EXPECT_EQ(why,
-            "cannot write " + (dir / "no/a.png") + ": No such file or directory (and 1 more shots failed)");
+  EXPECT_EQ(why, "cannot write '" + (dir / "no/a.png") + "': directory '" + (dir / "no") +
+                     "' does not exist (and 1 more shots failed)");
   EXPECT_EQ(dir.Names(), std::set<std::string>{"ok.png"});
 }
 
-TEST(ShotRecorder, TheScaledCopyIsNamedAfterTheShotsStem) {
+TEST(ShotRecorder, TheScaledCopyKeepsTheShotsNamePattern) {
   struct Case {
     std::string shot, scaled;
   };
-  for (const Case& c : {Case{"a.png", "a-scaled.png"}, Case{"shots/b.PNG", "shots/b-scaled.png"},
-                        Case{"dir.x/c", "dir.x/c-scaled.png"}, Case{"d.e.png", "d.e-scaled.png"},
-                        Case{".hidden", ".hidden-scaled.png"}}) {
+  for (const Case& c :
+       {Case{"a.png", "a-scaled.png"}, Case{"shots/b.PNG", "shots/b-scaled.PNG"},
+        Case{"tavorin-0001.png", "tavorin-0001-scaled.png"}, Case{"d.e.png", "d.e-scaled.png"},
+        Case{"dir.x/c", "dir.x/c-scaled"}, Case{".hidden", ".hidden-scaled"}}) {
     EXPECT_EQ(host::ScaledName(c.shot), c.scaled) << c.shot;
   }
 }
 
-TEST(NextFreeName, CountsPastTheNamesInUse) {
+TEST(ShotRecorder, NeverWritesAPictureIntoANameThatIsNotPng) {
   TempDir dir;
-  InDirectory here(dir.Path());
-  EXPECT_EQ(host::NextFreeName("tavorin", ".png"), "tavorin-0001.png");
-  WriteBytes("tavorin-0001.png", "x");
-  WriteBytes("tavorin-0002.png", "x");
-  WriteBytes("tavorin-0004.png", "x");
-  EXPECT_EQ(host::NextFreeName("tavorin", ".png"), "tavorin-0003.png");
-  EXPECT_EQ(host::NextFreeName("tavorin", "mkv"), "tavorin-0001.mkv");
+  std::string error;
+  auto recorder = host::MakeShotRecorder({{1, dir / "x.jpg"}}, true, error);
+  ASSERT_TRUE(recorder) << error;
+  TestFrame frame = Filled(7);
+  recorder->FrameFinished(frame.View(1, 0));
+  EXPECT_EQ(recorder->Finish(20'000),
+            "cannot write '" + (dir / "x.jpg") + "': a shot is a PNG, and the name does not end in .png");
+  EXPECT_TRUE(dir.Names().empty());
 }
 
-TEST(SaveScreenshot, NeverOverwritesAShotOrItsScaledCopy) {
+TEST(ShotRecorder, AShotIntoAFifoIsStreamedWithoutACopyBeside) {
+  TempDir dir, refs;
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadBytes(dir / "pipe"); });
+  std::string error;
+  auto recorder = host::MakeShotRecorder({{1, dir / "pipe"}}, true, error);
+  ASSERT_TRUE(recorder) << error;
+  TestFrame frame = Filled(3);
+  recorder->FrameFinished(frame.View(1, 0));
+  EXPECT_EQ(recorder->Finish(20'000), "");
+  reader.join();
+  EXPECT_EQ(received, Reference(refs, frame, false));
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"pipe"});
+}
+
+std::string InHere(const std::string& name) { return (std::filesystem::current_path() / name).string(); }
+
+TEST(SaveScreenshot, NeverOverwritesAShotOrItsScaledCopyAndNamesTheFullPath) {
   TempDir dir;
   InDirectory here(dir.Path());
   WriteBytes("tavorin-0001.png", "keep 1");
@@ -117,10 +140,10 @@ TEST(SaveScreenshot, NeverOverwritesAShotOrItsScaledCopy) {
   frame.pixels.fill(5);
   std::string error;
   std::string first = host::SaveScreenshot(frame, true, error);
-  EXPECT_EQ(first, "tavorin-0003.png") << error;
+  EXPECT_EQ(first, InHere("tavorin-0003.png")) << error;
   // A lone scaled copy still holds its number, so names stay in pairs.
   std::string second = host::SaveScreenshot(frame, false, error);
-  EXPECT_EQ(second, "tavorin-0004.png") << error;
+  EXPECT_EQ(second, InHere("tavorin-0004.png")) << error;
   EXPECT_EQ(ReadBytes("tavorin-0001.png"), "keep 1");
   EXPECT_EQ(ReadBytes("tavorin-0002-scaled.png"), "keep 2");
   EXPECT_EQ(dir.Names(),
@@ -137,7 +160,7 @@ TEST(SaveScreenshot, AnUnwritableDirectoryGivesAnErrorAndNoPath) {
   host::FrameCopy frame;
   std::string error;
   EXPECT_EQ(host::SaveScreenshot(frame, true, error), "");
-  EXPECT_NE(error.find("cannot write tavorin-0001.png"), std::string::npos) << error;
+  EXPECT_NE(error.find("tavorin-0001.png': No such file or directory"), std::string::npos) << error;
 }
 
 }  // namespace

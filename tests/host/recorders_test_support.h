@@ -22,6 +22,14 @@
 
 namespace recorder_test {
 
+// The names in a directory, sorted.
+inline std::set<std::string> NamesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
 // A fresh directory, removed with everything in it at the end.
 class TempDir {
  public:
@@ -39,13 +47,7 @@ class TempDir {
   const std::string& Path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
   // The names in the directory, sorted.
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
+  std::set<std::string> Names() const { return NamesIn(path_); }
 
  private:
   std::string path_;
@@ -79,6 +81,28 @@ class FileSizeLimit {
  private:
   rlimit saved_{};
   void (*oldHandler_)(int) = nullptr;
+};
+
+// PATH set for the scope of a test, then restored.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& value) {
+    const char* old = getenv("PATH");
+    had_ = old != nullptr;
+    if (old) saved_ = old;
+    setenv("PATH", value.c_str(), 1);
+  }
+  ~ScopedPath() {
+    if (had_) {
+      setenv("PATH", saved_.c_str(), 1);
+    } else {
+      unsetenv("PATH");
+    }
+  }
+
+ private:
+  bool had_ = false;
+  std::string saved_;
 };
 
 // Runs inside dir, back to where it was at the end.

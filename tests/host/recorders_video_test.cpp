@@ -1,18 +1,21 @@
 // Video through ffmpeg, checked with ffprobe: frame count on the machine's
-// clock, 320 x 200 with 5:6 pixels, the speaker muxed in. Skipped when
-// ffmpeg is not installed.
+// clock, the 4:3 picture in every container, no sound track; an ffmpeg that
+// stops reading is ended. Skipped when ffmpeg is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <sstream>
 
 #include "host/recorders/recorders.h"
+#include "host/recorders/safe_file.h"
 #include "recorders_test_support.h"
 
 extern char** environ;
@@ -53,7 +56,7 @@ std::string Output(const std::vector<std::string>& args) {
 std::map<std::string, std::string> Probe(const std::string& path, const std::string& stream) {
   std::string out =
       Output({"ffprobe", "-v", "error", "-select_streams", stream, "-count_frames", "-show_entries",
-              "stream=codec_name,width,height,sample_aspect_ratio,nb_read_frames,sample_rate", "-of",
+              "stream=codec_name,width,height,sample_aspect_ratio,display_aspect_ratio,nb_read_frames", "-of",
               "default=noprint_wrappers=1", path});
   std::map<std::string, std::string> values;
   std::istringstream lines(out);
@@ -75,35 +78,38 @@ class VideoRecorder : public ::testing::Test {
 };
 
 struct FormatCase {
-  std::string extension, codec, sampleAspect;
+  std::string extension, codec, height, sampleAspect;
 };
 
 class VideoFormat : public VideoRecorder, public ::testing::WithParamInterface<FormatCase> {};
 
-TEST_P(VideoFormat, HoldsEveryFrameAt320x200WithFiveBySixPixels) {
+TEST_P(VideoFormat, HoldsEveryFrameAsThe4To3PictureAndNoSoundTrack) {
   TempDir dir;
   std::string path = dir / ("demo" + GetParam().extension);
   std::string error;
-  auto recorder = host::MakeVideoRecorder(path, 0, false, error);
+  auto recorder = host::MakeVideoRecorder(path, 0, error);
   ASSERT_TRUE(recorder) << error;
   DemoLikeFrames demo;
+  // The speaker sounds only in the text screens: nothing of it reaches a video.
+  recorder->SpeakerChanged(0, {1356, true, true});
   for (uint64_t n = 1; n <= 30; ++n) recorder->FrameFinished(demo.Next().View(n, 3'000'000));
   ASSERT_EQ(recorder->Finish(3'000'000), "");
   EXPECT_EQ(dir.Names(), std::set<std::string>{"demo" + GetParam().extension});
   auto video = Probe(path, "v:0");
   EXPECT_EQ(video["codec_name"], GetParam().codec);
   EXPECT_EQ(video["width"], "320");
-  EXPECT_EQ(video["height"], "200");
+  EXPECT_EQ(video["height"], GetParam().height);
   EXPECT_EQ(video["sample_aspect_ratio"], GetParam().sampleAspect);
+  EXPECT_EQ(video["display_aspect_ratio"], "4:3");
   EXPECT_EQ(video["nb_read_frames"], "30");
-  EXPECT_TRUE(Probe(path, "a").empty());
+  EXPECT_TRUE(Probe(path, "a").empty()) << "a sound track";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, VideoFormat,
-                         ::testing::Values(FormatCase{".mkv", "ffv1", "5:6"},
-                                           FormatCase{".mp4", "h264", "5:6"},
-                                           // WebM keeps the display width in whole pixels: 266.67 -> 267.
-                                           FormatCase{".webm", "vp9", "267:320"}),
+                         ::testing::Values(FormatCase{".mkv", "ffv1", "200", "5:6"},
+                                           FormatCase{".mp4", "h264", "200", "5:6"},
+                                           // WebM states whole display pixels: rows tripled, 5:2 pixels.
+                                           FormatCase{".webm", "vp9", "600", "5:2"}),
                          [](const ::testing::TestParamInfo<FormatCase>& param) {
                            return param.param.extension.substr(1);
                          });
@@ -112,7 +118,7 @@ TEST_F(VideoRecorder, PacedFramesCoverTheTicksTheyWereShownFor) {
   TempDir dir;
   std::string path = dir / "paced.mkv";
   std::string error;
-  auto recorder = host::MakeVideoRecorder(path, 10.0, false, error);
+  auto recorder = host::MakeVideoRecorder(path, 10.0, error);
   ASSERT_TRUE(recorder) << error;
   DemoLikeFrames demo;
   // Ticks of 100 ms: the second frame stands for three of them, the third
@@ -123,52 +129,73 @@ TEST_F(VideoRecorder, PacedFramesCoverTheTicksTheyWereShownFor) {
   EXPECT_EQ(Probe(path, "v:0")["nb_read_frames"], "7");
 }
 
-TEST_F(VideoRecorder, MuxesTheSpeakerInStepWithThePicture) {
+TEST_F(VideoRecorder, RecordingsStartedBeforeTheLastOneFinishedGetNamesOfTheirOwn) {
   TempDir dir;
-  std::string path = dir / "sound.mkv";
+  recorder_test::InDirectory here(dir.Path());
+  DemoLikeFrames demo;
+  std::string first, second, error;
+  auto a = host::MakeNumberedVideoRecorder(0, first, error);
+  ASSERT_TRUE(a) << error;
+  for (uint64_t n = 1; n <= 20; ++n) a->FrameFinished(demo.Next().View(n, 0));
+  // The next one is chosen while the first is still being finished.
+  auto b = host::MakeNumberedVideoRecorder(0, second, error);
+  ASSERT_TRUE(b) << error;
+  b->FrameFinished(demo.Next().View(21, 0));
+  EXPECT_EQ(b->Finish(0), "");
+  EXPECT_EQ(a->Finish(0), "");
+  const std::string here_ = std::filesystem::current_path().string();
+  EXPECT_EQ(first, here_ + "/tavorin-0001.mkv");
+  EXPECT_EQ(second, here_ + "/tavorin-0002.mkv");
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"tavorin-0001.mkv", "tavorin-0002.mkv"}));
+  EXPECT_EQ(Probe(first, "v:0")["nb_read_frames"], "20");
+  EXPECT_EQ(Probe(second, "v:0")["nb_read_frames"], "1");
+}
+
+// An ffmpeg that never reads: with a break pending the write gives up after
+// the grace, the encoder is ended and nothing is left.
+TEST_F(VideoRecorder, ABreakEndsAWriteThatAStalledEncoderNeverTakes) {
+  TempDir dir, bin;
+  recorder_test::WriteBytes(bin / "ffmpeg", "#!/bin/sh\nexec sleep 600\n");
+  chmod((bin / "ffmpeg").c_str(), 0755);
+  recorder_test::ScopedPath path(bin.Path() + ":" + getenv("PATH"));
   std::string error;
-  auto recorder = host::MakeVideoRecorder(path, 70.0, true, error);
+  auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error, [] { return true; });
   ASSERT_TRUE(recorder) << error;
   DemoLikeFrames demo;
-  // The picture starts at 1 s on the machine's clock; the speaker sounds
-  // from before it until 1.1 s, and again from 1.3 s to 1.4 s.
-  recorder->SpeakerChanged(500'000, {1356, true, true});
-  for (uint64_t n = 1; n <= 70; ++n) {
-    uint64_t t = 1'000'000 + (n - 1) * 1'000'000 / 70;
-    if (n == 8) recorder->SpeakerChanged(1'100'000, {1356, false, false});
-    if (n == 22) recorder->SpeakerChanged(1'300'000, {1356, true, true});
-    if (n == 29) recorder->SpeakerChanged(1'400'000, {1356, false, false});
-    recorder->FrameFinished(demo.Next().View(n, t));
-  }
-  ASSERT_EQ(recorder->Finish(2'000'000), "");
-  EXPECT_EQ(dir.Names(), std::set<std::string>{"sound.mkv"});
-  EXPECT_EQ(Probe(path, "v:0")["nb_read_frames"], "70");
-  auto audio = Probe(path, "a:0");
-  EXPECT_EQ(audio["codec_name"], "flac");
-  EXPECT_EQ(audio["sample_rate"], "44100");
-  std::string pcm = Output({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a:0", "-f", "s16le", "-"});
-  std::vector<int16_t> s(pcm.size() / 2);
-  std::memcpy(s.data(), pcm.data(), s.size() * 2);
-  EXPECT_NEAR(static_cast<double>(s.size()), 44100.0, 2.0);
-  auto loudIn = [&s](double from, double to) {
-    int peak = 0;
-    for (auto i = static_cast<std::size_t>(from * 44100);
-         i < static_cast<std::size_t>(to * 44100) && i < s.size(); ++i) {
-      peak = std::max(peak, std::abs(static_cast<int>(s[i])));
-    }
-    return peak;
-  };
-  EXPECT_GT(loudIn(0.002, 0.098), 7000);
-  EXPECT_EQ(loudIn(0.105, 0.299), 0);
-  EXPECT_GT(loudIn(0.302, 0.398), 7000);
-  EXPECT_EQ(loudIn(0.405, 1.0), 0);
+  const auto start = std::chrono::steady_clock::now();
+  for (uint64_t n = 1; n <= 20; ++n) recorder->FrameFinished(demo.Next().View(n, 0));
+  std::string why = recorder->Finish(0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(why,
+            "cannot record '" + (dir / "x.mkv") +
+                "': the run was broken while ffmpeg took nothing; it was ended and the partial file removed");
+  EXPECT_LT(took, host::kStallLimit) << "the break was not seen";
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+// One that takes every frame and then never ends: waiting for it ends too.
+TEST_F(VideoRecorder, ABreakEndsTheWaitForAnEncoderThatNeverFinishes) {
+  TempDir dir, bin;
+  recorder_test::WriteBytes(bin / "ffmpeg", "#!/bin/sh\ncat >/dev/null\nexec sleep 600\n");
+  chmod((bin / "ffmpeg").c_str(), 0755);
+  recorder_test::ScopedPath path(bin.Path() + ":" + getenv("PATH"));
+  std::string error;
+  auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error, [] { return true; });
+  ASSERT_TRUE(recorder) << error;
+  DemoLikeFrames demo;
+  for (uint64_t n = 1; n <= 20; ++n) recorder->FrameFinished(demo.Next().View(n, 0));
+  EXPECT_EQ(recorder->Finish(0),
+            "cannot record '" + (dir / "x.mkv") +
+                "': the run was broken while ffmpeg, doing nothing, finished the file; it "
+                "was ended and the partial file removed");
+  EXPECT_TRUE(dir.Names().empty());
 }
 
 TEST_F(VideoRecorder, AnUnfinishedRecordingLeavesNoFile) {
   TempDir dir;
   std::string error;
   {
-    auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, true, error);
+    auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error);
     ASSERT_TRUE(recorder) << error;
     TestFrame frame;
     recorder->FrameFinished(frame.View(1, 0));
@@ -181,13 +208,13 @@ TEST_F(VideoRecorder, AFailingEncoderIsReportedWithItsReasonAndLeavesNoFile) {
   std::string error, why;
   {
     recorder_test::FileSizeLimit limit(16 * 1024);  // ffmpeg inherits it
-    auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, false, error);
+    auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error);
     ASSERT_TRUE(recorder) << error;
     DemoLikeFrames demo;
     for (uint64_t n = 1; n <= 200; ++n) recorder->FrameFinished(demo.Next().View(n, 0));
     why = recorder->Finish(0);
   }
-  EXPECT_EQ(why.rfind("cannot record " + (dir / "x.mkv") + ": ffmpeg: ", 0), 0u) << why;
+  EXPECT_EQ(why.rfind("cannot record '" + (dir / "x.mkv") + "': ffmpeg: ", 0), 0u) << why;
   EXPECT_TRUE(dir.Names().empty());
 }
 

@@ -1,11 +1,14 @@
 // The speaker's WAV: header and length from the machine's clock, tones of
 // the timer's frequency where the gate was open, silence elsewhere.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "host/recorders/recorders.h"
+#include "host/recorders/wav_recorder.h"
 #include "recorders_test_support.h"
 
 namespace {
@@ -177,6 +180,44 @@ TEST(WavRecorder, DivisorZeroCountsAs65536) {
   EXPECT_NEAR(Crossings(wav.samples, 0, wav.samples.size()), 36, 1);
 }
 
+TEST(WavRecorder, StopsAtWhatItsHeaderCanStateAndSaysSoOnce) {
+  TempDir dir;
+  std::string error;
+  auto recorder = host::MakeWavRecorder(dir / "s.wav", 4410, error);
+  ASSERT_TRUE(recorder) << error;
+  recorder->SpeakerChanged(0, Tone(1356));
+  recorder->SpeakerChanged(500'000, Off(1356));
+  EXPECT_EQ(recorder->Finish(2'000'000),
+            "the sound in '" + (dir / "s.wav") +
+                "' stops after 0.100 s, as much as its WAV header can state; the "
+                "run went on longer");
+  // The file stays, whole and valid, up to the limit.
+  Wav wav = ReadWav(dir / "s.wav");
+  EXPECT_EQ(wav.samples.size(), 4410u);
+  EXPECT_EQ(Le(wav.bytes, 4, 4), wav.bytes.size() - 8);
+  EXPECT_EQ(Le(wav.bytes, 40, 4), wav.bytes.size() - 44);
+  EXPECT_EQ(host::kMaxWavSamples * 2 + 36, 0xFFFFFFFFull - 1) << "the largest even data size that fits";
+}
+
+TEST(WavRecorder, IntoAFifoTheSizesSayUnknown) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "s.wav").c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&] { received = recorder_test::ReadBytes(dir / "s.wav"); });
+  std::string error;
+  auto recorder = host::MakeWavRecorder(dir / "s.wav", error);
+  ASSERT_TRUE(recorder) << error;
+  recorder->SpeakerChanged(0, Tone(1356));
+  EXPECT_EQ(recorder->Finish(1'000'000), "");
+  reader.join();
+  ASSERT_EQ(received.size(), 44u + 88200u);
+  EXPECT_EQ(received.substr(0, 4), "RIFF");
+  EXPECT_EQ(Le(received, 4, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(received.substr(36, 4), "data");
+  EXPECT_EQ(Le(received, 40, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"s.wav"});
+}
+
 TEST(WavRecorder, AFailingWriteReportsTheReasonAndLeavesNoFile) {
   TempDir dir;
   std::string error;
@@ -188,7 +229,7 @@ TEST(WavRecorder, AFailingWriteReportsTheReasonAndLeavesNoFile) {
     recorder->SpeakerChanged(0, Tone(1356));
     why = recorder->Finish(10'000'000);
   }
-  EXPECT_EQ(why, "cannot write " + (dir / "s.wav") + ": File too large");
+  EXPECT_EQ(why, "cannot write '" + (dir / "s.wav") + "': File too large");
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -196,7 +237,8 @@ TEST(WavRecorder, AnUnwritableTargetIsRefusedAtOnce) {
   TempDir dir;
   std::string error;
   EXPECT_FALSE(host::MakeWavRecorder(dir / "no/s.wav", error));
-  EXPECT_EQ(error, "cannot write " + (dir / "no/s.wav") + ": No such file or directory");
+  EXPECT_EQ(error,
+            "cannot write '" + (dir / "no/s.wav") + "': directory '" + (dir / "no") + "' does not exist");
 }
 
 }  // namespace

@@ -170,7 +170,8 @@ TEST_F(WindowXvfb, TypedKeysReachTheProgramAndTheScreenshotChordDoesNot) {
   const auto code = child.Wait(30000);
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0) << Stderr();
-  EXPECT_NE(Stderr().find("tavorin: screenshot tavorin-0001.png\n"), std::string::npos) << Stderr();
+  EXPECT_NE(Stderr().find("tavorin: screenshot " + Path("tavorin-0001.png") + "\n"), std::string::npos)
+      << Stderr();
 
   // The same frames from the machine without a window.
   const std::string ref = wintest::MakeTempDir();

@@ -6,10 +6,13 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <new>
 
 namespace host {
 
 namespace {
+
+constexpr std::size_t kWorkerStackBytes = 512 * 1024;
 
 int AppendToBuffer(GifFileType* gif, const GifByteType* data, int size) {
   auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
@@ -68,9 +71,31 @@ std::vector<uint8_t> EncodeGifImage(const GifImageJob& job) {
                               out.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
-GifEncoderPool::GifEncoderPool(int threads)
-    : maxInFlight_(static_cast<std::size_t>(std::max(threads, 1)) * 3) {
-  for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+GifEncoderPool::GifEncoderPool(int threads) {
+  // Threads that cannot be had (a process or memory limit) leave the work to
+  // those that could, or to the caller's thread when there is none. A
+  // compression needs little stack: a small one keeps a run within a tight
+  // address-space limit (the default is 8 MiB a thread).
+  try {
+    workers_.reserve(static_cast<std::size_t>(std::max(threads, 0)));
+  } catch (const std::bad_alloc&) {
+    threads = 0;
+  }
+  pthread_attr_t attr;
+  const bool sized =
+      pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, kWorkerStackBytes) == 0;
+  for (int i = 0; i < threads; ++i) {
+    pthread_t thread;
+    if (pthread_create(&thread, sized ? &attr : nullptr, &GifEncoderPool::RunWorker, this) != 0) break;
+    workers_.push_back(thread);
+  }
+  pthread_attr_destroy(&attr);
+  maxInFlight_ = std::max<std::size_t>(workers_.size(), 1) * 3;
+}
+
+void* GifEncoderPool::RunWorker(void* pool) {
+  static_cast<GifEncoderPool*>(pool)->Work();
+  return nullptr;
 }
 
 GifEncoderPool::~GifEncoderPool() {
@@ -79,13 +104,14 @@ GifEncoderPool::~GifEncoderPool() {
     stopping_ = true;
   }
   jobReady_.notify_all();
-  for (std::thread& t : workers_) t.join();
+  for (pthread_t thread : workers_) pthread_join(thread, nullptr);
 }
 
 void GifEncoderPool::Submit(GifImageJob job) {
   if (workers_.empty()) {
     // No threads to spare: compress at once.
-    done_[submitted_++] = EncodeGifImage(job);
+    done_[submitted_] = EncodeGifImage(job);
+    ++submitted_;
     return;
   }
   {
@@ -99,8 +125,10 @@ bool GifEncoderPool::TakeNext(std::vector<uint8_t>& bytes, bool wait) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (taken_ == submitted_) return false;
   if (wait || submitted_ - taken_ > maxInFlight_) {
-    imageDone_.wait(lock, [this] { return done_.count(taken_) != 0; });
+    imageDone_.wait(lock, [this] { return outOfMemory_ || done_.count(taken_) != 0; });
   }
+  // A worker's failure is the caller's: its thread cannot carry it.
+  if (outOfMemory_) throw std::bad_alloc();
   auto it = done_.find(taken_);
   if (it == done_.end()) return false;
   bytes = std::move(it->second);
@@ -119,10 +147,21 @@ void GifEncoderPool::Work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    std::vector<uint8_t> bytes = EncodeGifImage(job.second);
+    bool failed = false;
+    std::vector<uint8_t> bytes;
+    try {
+      bytes = EncodeGifImage(job.second);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      done_[job.first] = std::move(bytes);
+      try {
+        if (!failed) done_[job.first] = std::move(bytes);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      outOfMemory_ = outOfMemory_ || failed;
     }
     imageDone_.notify_all();
   }

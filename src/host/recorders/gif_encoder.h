@@ -3,6 +3,7 @@
 // few worker threads, handed back in order. Not a file writer.
 #pragma once
 
+#include <pthread.h>
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/recorders/recorders.h"
@@ -30,7 +30,8 @@ struct GifImageJob {
 std::vector<uint8_t> EncodeGifImage(const GifImageJob& job);
 
 // Images compressed in parallel, returned in the order they were given, so
-// the file is the same whatever the number of threads.
+// the file is the same whatever the number of threads (also when fewer than
+// asked for could be started, or none).
 class GifEncoderPool {
  public:
   explicit GifEncoderPool(int threads);
@@ -40,11 +41,13 @@ class GifEncoderPool {
 
   void Submit(GifImageJob job);
   // The next image in order when it is done (waiting for it when wait, or
-  // when too many are in flight); false when there is none to take.
+  // when too many are in flight); false when there is none to take. Throws
+  // std::bad_alloc when a worker ran out of memory.
   bool TakeNext(std::vector<uint8_t>& bytes, bool wait);
 
  private:
   void Work();
+  static void* RunWorker(void* pool);
 
   std::mutex mutex_;
   std::condition_variable jobReady_, imageDone_;
@@ -52,13 +55,14 @@ class GifEncoderPool {
   std::map<uint64_t, std::vector<uint8_t>> done_;
   uint64_t submitted_ = 0, taken_ = 0;
   bool stopping_ = false;
-  std::size_t maxInFlight_;
-  std::vector<std::thread> workers_;
+  bool outOfMemory_ = false;  // a worker could not compress or keep an image
+  std::size_t maxInFlight_ = 3;
+  std::vector<pthread_t> workers_;
 };
 
 // MakeGifRecorder with a chosen number of compressing threads (0: all on
 // the caller's thread).
 std::unique_ptr<Recorder> MakeGifRecorder(const std::string& path, double fps, int threads,
-                                          std::string& error);
+                                          std::string& error, BreakCheck breakPending = {});
 
 }  // namespace host

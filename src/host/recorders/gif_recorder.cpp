@@ -10,7 +10,9 @@
 #include <cstring>
 #include <thread>
 
+#include "host/message_text.h"
 #include "host/recorders/gif_encoder.h"
+#include "host/recorders/recorder_guard.h"
 #include "host/recorders/recorders.h"
 #include "host/recorders/safe_file.h"
 
@@ -23,6 +25,9 @@ constexpr int kHeight = platform::kScreenHeight;
 constexpr int kMinDelayCs = 2;            // players stretch shorter delays
 constexpr int kMaxDelayCs = 65535;        // the field is 16 bits
 constexpr int kLongDelayChunkCs = 60000;  // a remainder stays well above the minimum
+// The screen's pixel aspect field: (N + 15) / 64 = 53 / 64, the nearest to the
+// 5:6 (0.833) of a pixel in the 4:3 picture.
+constexpr GifByteType kPixelAspect5By6 = 38;
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -59,12 +64,12 @@ class GifRecorder : public Recorder {
   GifRecorder(const std::string& path, double fps, int threads) : path_(path), fps_(fps), threads_(threads) {}
   ~GifRecorder() override { Close(); }
 
-  bool Open(std::string& error) {
-    if (!file_.Open(path_, error)) return false;
+  bool Open(const BreakCheck& breakPending, std::string& error) {
+    if (!file_.Open(path_, error, breakPending)) return false;
     int err = 0;
     gif_ = EGifOpen(&file_, OutputToFile, &err);
     if (!gif_) {
-      error = "cannot write " + path_ + ": " + GifErrorString(err);
+      error = "cannot write " + Quoted(path_) + ": " + Reason(err);
       file_.Abandon();
       return false;
     }
@@ -98,7 +103,7 @@ class GifRecorder : public Recorder {
     finished_ = true;
     if (!started_ && error_.empty()) {
       Close();
-      error_ = "nothing recorded in " + path_ + ": the program showed no frame";
+      error_ = "nothing recorded in " + Quoted(path_) + ": the program showed no frame";
       return error_;
     }
     if (error_.empty()) {
@@ -138,6 +143,7 @@ class GifRecorder : public Recorder {
     ColorMapObject* map = MakeMap(globalDac_);
     // GIF89a for the delays and the loop; the version must be set first.
     EGifSetGifVersion(gif_, true);
+    gif_->AspectByte = kPixelAspect5By6;
     bool ok = map && EGifPutScreenDesc(gif_, kWidth, kHeight, 8, 0, map) == GIF_OK;
     if (map) GifFreeMapObject(map);
     if (!ok) return Fail(gif_->Error);
@@ -218,9 +224,13 @@ class GifRecorder : public Recorder {
     }
   }
 
+  static std::string Reason(int gifError) {
+    return gifError == E_GIF_ERR_NOT_ENOUGH_MEM ? "out of memory" : GifErrorString(gifError);
+  }
+
   void Fail(int gifError) {
     if (!error_.empty()) return;
-    error_ = file_.Failed() ? file_.Error() : "cannot write " + path_ + ": " + GifErrorString(gifError);
+    error_ = file_.Failed() ? file_.Error() : "cannot write " + Quoted(path_) + ": " + Reason(gifError);
   }
 
   void Close() {
@@ -250,17 +260,19 @@ class GifRecorder : public Recorder {
 }  // namespace
 
 std::unique_ptr<Recorder> MakeGifRecorder(const std::string& path, double fps, int threads,
-                                          std::string& error) {
-  auto recorder = std::make_unique<GifRecorder>(path, fps, threads);
-  if (!recorder->Open(error)) return nullptr;
-  error.clear();
-  return recorder;
+                                          std::string& error, BreakCheck breakPending) {
+  return MakeGuarded(path, error, [&]() -> std::unique_ptr<Recorder> {
+    auto recorder = std::make_unique<GifRecorder>(path, fps, threads);
+    if (!recorder->Open(breakPending, error)) return nullptr;
+    return recorder;
+  });
 }
 
 // The program's thread draws; a few others compress.
-std::unique_ptr<Recorder> MakeGifRecorder(const std::string& path, double fps, std::string& error) {
+std::unique_ptr<Recorder> MakeGifRecorder(const std::string& path, double fps, std::string& error,
+                                          BreakCheck breakPending) {
   int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return MakeGifRecorder(path, fps, std::clamp(cores - 1, 0, 4), error);
+  return MakeGifRecorder(path, fps, std::clamp(cores - 1, 0, 4), error, std::move(breakPending));
 }
 
 }  // namespace host

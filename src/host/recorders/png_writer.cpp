@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/message_text.h"
 #include "host/recorders/recorders.h"
 #include "platform/sinks.h"
 
@@ -102,7 +103,7 @@ bool EncodeIndexedPng(SafeFile& file, const uint8_t* pixels, const uint8_t* dac6
   if (file.Failed()) {
     error = file.Error();
   } else {
-    error = "cannot write " + file.Target() + ": " +
+    error = "cannot write " + Quoted(file.Target()) + ": " +
             (context.message[0] ? std::string(context.message) : std::string("libpng failed"));
   }
   return false;

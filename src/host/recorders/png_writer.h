@@ -13,8 +13,9 @@ namespace host {
 constexpr int kScaleX = 5;
 constexpr int kScaleY = 6;
 
-// Where the scaled copy of a shot goes: "shots/a.png" -> "shots/a-scaled.png"
-// (a dot in a directory is no extension).
+// Where the scaled copy of a shot goes: "shots/a.png" -> "shots/a-scaled.png",
+// "tavorin-0001.png" -> "tavorin-0001-scaled.png" (a dot in a directory is no
+// extension).
 std::string ScaledName(const std::string& path);
 
 // Encodes into an open file; on failure error says why (the file's own error

@@ -1,14 +1,13 @@
-// Screenshots: --shot N:FILE at frame N (with FILE's stem + "-scaled.png"
-// beside it when asked), and the next free tavorin-NNNN.png on request.
+// Screenshots: --shot N:FILE at frame N (with FILE's stem + "-scaled" beside
+// it when asked), and the window's shots under reserved tavorin-NNNN names.
 // The PNG encoding itself lives in png_writer.cpp.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
+#include <new>
 
+#include "host/message_text.h"
 #include "host/recorders/png_writer.h"
+#include "host/recorders/recorder_guard.h"
 #include "host/recorders/recorders.h"
 #include "host/recorders/safe_file.h"
 
@@ -16,36 +15,29 @@ namespace host {
 
 namespace {
 
-constexpr int kMaxNumber = 999'999;
-
-std::string Numbered(const std::string& stem, int number, const std::string& suffix) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04d", number);
-  return stem + "-" + digits + suffix;
-}
-
-std::string DottedExtension(const std::string& extension) {
-  return extension.empty() || extension[0] == '.' ? extension : "." + extension;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
+constexpr const char* kScaledTag = "-scaled";
 
 class ShotRecorder : public Recorder {
  public:
-  ShotRecorder(std::vector<ShotRequest> shots, bool scaledCopy)
-      : shots_(std::move(shots)), done_(shots_.size(), false), scaled_(scaledCopy) {}
+  ShotRecorder(std::vector<ShotRequest> shots, bool scaledCopy, BreakCheck breakPending)
+      : shots_(std::move(shots)),
+        done_(shots_.size(), false),
+        scaled_(scaledCopy),
+        breakPending_(std::move(breakPending)) {}
 
   void FrameFinished(const platform::Frame& frame) override {
     lastFrame_ = frame.number;
     for (std::size_t i = 0; i < shots_.size(); ++i) {
       if (done_[i] || shots_[i].frame != frame.number) continue;
       done_[i] = true;
+      const std::string& path = shots_[i].path;
+      // A stream has no name to put a copy beside; a file's name says PNG.
+      const bool stream = NamesStream(path);
       std::string error;
-      if (!WriteIndexedPng(shots_[i].path, frame.pixels, frame.dac, error) ||
-          (scaled_ && !WriteScaledPng(ScaledName(shots_[i].path), frame.pixels, frame.dac, error))) {
+      if (!stream && FileExtension(path) != ".png") {
+        Note("cannot write " + Quoted(path) + ": a shot is a PNG, and the name does not end in .png");
+      } else if (!Write(path, frame, false, error) ||
+                 (scaled_ && !stream && !Write(ScaledName(path), frame, true, error))) {
         Note(error);
       }
     }
@@ -55,7 +47,7 @@ class ShotRecorder : public Recorder {
     for (std::size_t i = 0; i < shots_.size(); ++i) {
       if (done_[i]) continue;
       done_[i] = true;
-      Note("--shot " + std::to_string(shots_[i].frame) + ":" + shots_[i].path + ": frame " +
+      Note("--shot " + std::to_string(shots_[i].frame) + ":" + Quoted(shots_[i].path) + ": frame " +
            std::to_string(shots_[i].frame) + " never came (the run ended after frame " +
            std::to_string(lastFrame_) + ")");
     }
@@ -67,6 +59,12 @@ class ShotRecorder : public Recorder {
   }
 
  private:
+  bool Write(const std::string& path, const platform::Frame& frame, bool scaled, std::string& error) {
+    SafeFile file;
+    return file.Open(path, error, breakPending_) &&
+           EncodeIndexedPng(file, frame.pixels, frame.dac, scaled, error) && file.Commit(error);
+  }
+
   // One line for the whole run: the first failure and how many followed.
   void Note(const std::string& error) {
     if (failures_++ == 0) firstError_ = error;
@@ -75,6 +73,7 @@ class ShotRecorder : public Recorder {
   std::vector<ShotRequest> shots_;
   std::vector<bool> done_;
   bool scaled_;
+  BreakCheck breakPending_;
   uint64_t lastFrame_ = 0;
   std::string firstError_;
   int failures_ = 0;
@@ -86,65 +85,48 @@ std::string ScaledName(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   std::size_t dot = path.find_last_of('.');
   std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  std::string stem = dot == std::string::npos || dot <= nameStart ? path : path.substr(0, dot);
-  return stem + "-scaled.png";
+  // No extension (a dot in a directory, a leading dot): the tag goes last.
+  if (dot == std::string::npos || dot <= nameStart) return path + kScaledTag;
+  return path.substr(0, dot) + kScaledTag + path.substr(dot);
 }
 
 std::unique_ptr<Recorder> MakeShotRecorder(const std::vector<ShotRequest>& shots, bool scaledCopy,
-                                           std::string& error) {
-  error.clear();
-  return std::make_unique<ShotRecorder>(shots, scaledCopy);
+                                           std::string& error, BreakCheck breakPending) {
+  return MakeGuarded(shots.empty() ? std::string("shots") : shots.front().path, error, [&] {
+    return std::make_unique<ShotRecorder>(shots, scaledCopy, std::move(breakPending));
+  });
 }
 
-std::string NextFreeName(const std::string& stem, const std::string& extension) {
-  std::string ext = DottedExtension(extension);
-  for (int n = 1; n <= kMaxNumber; ++n) {
-    std::string name = Numbered(stem, n, ext);
-    if (!Exists(name)) return name;
-  }
-  return "";
-}
+namespace {
 
-std::string SaveScreenshot(const FrameCopy& frame, bool scaledCopy, std::string& error) {
-  const std::string stem = "tavorin";
-  SafeFile shot, scaled;
-  // The temporaries are named after the first candidate; linking publishes
-  // them under whichever number is free when we get there.
-  std::string first = NextFreeName(stem, ".png");
-  if (first.empty()) {
-    error = "cannot save a screenshot: every name up to " + Numbered(stem, kMaxNumber, ".png") + " is taken";
+std::string SaveScreenshotPair(const FrameCopy& frame, bool scaledCopy, std::string& error) {
+  // The pair is reserved together, even for a shot alone, so names stay in
+  // pairs: a lone copy left over from an earlier shot still holds its number.
+  std::vector<ReservedName> names;
+  if (!ReserveNumberedNames(".", "tavorin", {".png", std::string(kScaledTag) + ".png"}, names, error))
     return "";
-  }
-  if (!shot.Open(first, error) ||
+  if (!scaledCopy) names[1].Release();
+  SafeFile shot, scaled;
+  if (!shot.Open(std::move(names[0]), error) ||
       !EncodeIndexedPng(shot, frame.pixels.data(), frame.dac.data(), false, error))
     return "";
-  if (scaledCopy && (!scaled.Open(ScaledName(first), error) ||
+  if (scaledCopy && (!scaled.Open(std::move(names[1]), error) ||
                      !EncodeIndexedPng(scaled, frame.pixels.data(), frame.dac.data(), true, error)))
     return "";
-  for (int n = 1; n <= kMaxNumber; ++n) {
-    std::string name = Numbered(stem, n, ".png");
-    // A number is free only when both names are: a lone copy keeps its pair.
-    if (Exists(name) || Exists(ScaledName(name))) continue;
-    bool taken = false;
-    if (!shot.CommitNew(name, taken, error)) {
-      if (taken) continue;
-      return "";
-    }
-    if (scaledCopy && !scaled.CommitNew(ScaledName(name), taken, error)) {
-      // Someone took the scaled name meanwhile: give the number back.
-      ::unlink(name.c_str());
-      if (taken) {
-        if (!shot.Open(first, error) ||
-            !EncodeIndexedPng(shot, frame.pixels.data(), frame.dac.data(), false, error))
-          return "";
-        continue;
-      }
-      return "";
-    }
-    return name;
+  if (!shot.Commit(error)) return "";
+  if (scaledCopy && !scaled.Commit(error)) return "";
+  return shot.Target();
+}
+
+}  // namespace
+
+std::string SaveScreenshot(const FrameCopy& frame, bool scaledCopy, std::string& error) {
+  try {
+    return SaveScreenshotPair(frame, scaledCopy, error);
+  } catch (const std::bad_alloc&) {
+    error = OutOfMemory("tavorin-NNNN.png");
+    return "";
   }
-  error = "cannot save a screenshot: every name up to " + Numbered(stem, kMaxNumber, ".png") + " is taken";
-  return "";
 }
 
 }  // namespace host

@@ -1,6 +1,9 @@
 // Video recordings (.mkv, .mp4, .webm) through the ffmpeg program: raw rgb24
-// frames on a pipe, timed on the machine's clock, the speaker muxed in by a
-// second pass. No codec of our own and never a shell.
+// frames on a pipe, timed on the machine's clock, the picture alone (the
+// speaker never sounds while the graphics run). No codec of our own and
+// never a shell: ffmpeg gets an argument vector, and its output is a
+// temporary beside the target or, for a FIFO or a device, its standard
+// output opened on that stream.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,16 +13,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "host/message_text.h"
+#include "host/recorders/recorder_guard.h"
 #include "host/recorders/recorders.h"
+#include "host/recorders/reserved_name.h"
 #include "host/recorders/safe_file.h"
 
 extern char** environ;
@@ -28,34 +35,47 @@ namespace host {
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 constexpr std::size_t kRgbBytes = platform::kScreenBytes * 3;
+constexpr int kPollMs = 20;
+// How long an ended ffmpeg is given to go after SIGTERM before SIGKILL.
+constexpr std::chrono::milliseconds kTermGrace{2'000};
 
 struct Format {
   const char* muxer;
+  // The picture's shape: pixels 5 wide to 6 tall, so players show 4:3.
+  const char* filter;
   std::vector<std::string> video;  // encoder arguments
-  std::vector<std::string> audio;
+  // Muxer flags for a file and for a stream (which cannot seek back).
+  std::vector<std::string> fileFlags, streamFlags;
 };
 
-// .mkv is the lossless archive (FFV1, FLAC); .mp4 and .webm are for players,
-// so they take 4:2:0, the chroma every player can show.
+// .mkv is the lossless archive (FFV1); .mp4 and .webm are for players, so
+// they take 4:2:0, the chroma every player can show.
 bool FormatFor(const std::string& path, Format& format) {
-  std::size_t dot = path.find_last_of('.');
-  std::string ext = dot == std::string::npos ? "" : path.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = FileExtension(path);
   if (ext == ".mkv") {
     // Slices let FFV1 use several cores (about 1.7 times the speed).
     format = {
-        "matroska", {"-c:v", "ffv1", "-level", "3", "-slices", "16", "-threads", "8"}, {"-c:a", "flac"}};
+        "matroska", "setsar=5/6", {"-c:v", "ffv1", "-level", "3", "-slices", "16", "-threads", "8"}, {}, {}};
   } else if (ext == ".mp4") {
     format = {
         "mp4",
+        "setsar=5/6",
         {"-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-tune", "animation", "-pix_fmt", "yuv420p"},
-        {"-c:a", "aac", "-b:a", "128k"}};
+        {"-movflags", "+faststart"},
+        {"-movflags", "frag_keyframe+empty_moov+default_base_moof"}};
   } else if (ext == ".webm") {
+    // WebM states the display size in whole pixels, and 320 x 5/6 is not
+    // one: rows tripled (nearest) give 320 x 600 with 5:2 pixels, shown at
+    // exactly 800 x 600.
     format = {"webm",
+              "scale=320:600:flags=neighbor,setsar=5/2",
               {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1", "-threads",
                "8", "-crf", "20", "-b:v", "0", "-pix_fmt", "yuv420p"},
-              {"-c:a", "libopus", "-b:a", "96k"}};
+              {},
+              {}};
   } else {
     return false;
   }
@@ -95,7 +115,9 @@ std::string Decimal(double value) {
 
 // ffmpeg with its own process group (a Ctrl+C at the terminal is the
 // program's break, not the encoder's end), default signals, nothing blocked.
-bool Spawn(const std::vector<std::string>& args, int stdinFd, int logFd, pid_t& pid, std::string& error) {
+// stdoutFd < 0: its standard output is /dev/null.
+bool Spawn(const std::vector<std::string>& args, int stdinFd, int stdoutFd, int logFd, pid_t& pid,
+           std::string& error) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -103,12 +125,12 @@ bool Spawn(const std::vector<std::string>& args, int stdinFd, int logFd, pid_t& 
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attr);
-  if (stdinFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
+  if (stdoutFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
   } else {
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   }
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (logFd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, logFd, STDERR_FILENO);
   } else {
@@ -117,7 +139,7 @@ bool Spawn(const std::vector<std::string>& args, int stdinFd, int logFd, pid_t& 
   sigset_t none, defaults;
   sigemptyset(&none);
   sigemptyset(&defaults);
-  for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&defaults, s);
+  for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) sigaddset(&defaults, s);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setpgroup(&attr, 0);
@@ -132,54 +154,49 @@ bool Spawn(const std::vector<std::string>& args, int stdinFd, int logFd, pid_t& 
   return true;
 }
 
-// The exit status of pid, or -1 when it died of a signal.
-int Wait(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// The exit status of a child that has ended, or -1 when a signal ended it.
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 class VideoRecorder : public Recorder {
  public:
-  VideoRecorder(const std::string& path, double fps, bool withSound)
-      : path_(path), fps_(fps), withSound_(withSound) {}
+  VideoRecorder(const std::string& path, double fps, BreakCheck breakPending)
+      : path_(path), fps_(fps), breakPending_(std::move(breakPending)) {}
   ~VideoRecorder() override { Abandon(); }
 
-  bool Open(std::string& error) {
+  // reserved: the name to publish into instead of path.
+  bool Open(ReservedName* reserved, std::string& error) {
     if (!FormatFor(path_, format_)) {
-      error = path_ + ": not a video format (use .mp4, .mkv or .webm)";
+      error = Quoted(path_) + ": not a video format (use .mp4, .mkv or .webm)";
       return false;
     }
-    if (!ReserveTemporary(path_, "tmp", outputTemp_, error)) return Failed(error);
-    if (withSound_) {
-      if (!ReserveTemporary(path_, "video", videoTemp_, error)) return Failed(error);
-      if (!ReserveTemporary(path_, "audio", audioPath_, error)) return Failed(error);
-      audio_ = MakeWavRecorder(audioPath_, error);
-      if (!audio_) return Failed(error);
-    }
+    bool opened = reserved ? out_.Open(std::move(*reserved), error) : out_.Open(path_, error, breakPending_);
+    if (!opened) return false;
+    const bool stream = out_.IsStream();
     OpenLog();
 
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return Failed("cannot record " + path_ + ": " + std::strerror(errno));
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      return Failed(error, "cannot record " + Quoted(path_) + ": " + std::strerror(errno));
+    }
 #ifdef F_SETPIPE_SZ
     ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for a few frames: fewer stalls
 #endif
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y", "-f",
-                                     "rawvideo", "-pixel_format", "rgb24", "-video_size", "320x200",
-                                     "-framerate", Decimal(Rate()), "-i", "pipe:0",
-                                     // Pixels 5 wide to 6 tall: players show the 4:3 picture.
-                                     "-vf", "setsar=5/6"};
+    // Our end only: a full pipe is waited on with poll(), which a break ends.
+    ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    std::vector<std::string> args = {"ffmpeg",      "-hide_banner", "-nostats",    "-loglevel",     "error",
+                                     "-y",          "-f",           "rawvideo",    "-pixel_format", "rgb24",
+                                     "-video_size", "320x200",      "-framerate",  Decimal(Rate()), "-i",
+                                     "pipe:0",      "-vf",          format_.filter};
     args.insert(args.end(), format_.video.begin(), format_.video.end());
-    if (!withSound_ && std::string(format_.muxer) == "mp4")
-      args.insert(args.end(), {"-movflags", "+faststart"});
-    args.insert(args.end(), {"-an", "-f", format_.muxer, withSound_ ? videoTemp_ : outputTemp_});
-    bool spawned = Spawn(args, fds[0], logFd_, pid_, error);
+    const std::vector<std::string>& flags = stream ? format_.streamFlags : format_.fileFlags;
+    args.insert(args.end(), flags.begin(), flags.end());
+    // "file:" keeps a name with a colon from being read as another protocol.
+    args.insert(args.end(), {"-an", "-f", format_.muxer, stream ? "pipe:1" : "file:" + out_.TemporaryPath()});
+    bool spawned = Spawn(args, fds[0], stream ? out_.StreamForChild() : -1, logFd_, pid_, error);
     ::close(fds[0]);
     if (!spawned) {
       ::close(fds[1]);
-      return Failed(error);
+      return Failed(error, "cannot record " + Quoted(path_) + ": " + error);
     }
     pipe_ = fds[1];
     return true;
@@ -190,8 +207,6 @@ class VideoRecorder : public Recorder {
     if (!started_) {
       started_ = true;
       firstUs_ = frame.timeUs;
-      // The sound track starts with the picture, in the state the speaker had.
-      if (audio_) audio_->SpeakerChanged(0, speaker_);
       Hold(frame, 0);
       return;
     }
@@ -203,35 +218,15 @@ class VideoRecorder : public Recorder {
     Hold(frame, std::max(slot, pendingSlot_));
   }
 
-  void SpeakerChanged(uint64_t timeUs, const platform::SpeakerState& state) override {
-    if (!started_) {
-      speaker_ = state;
-    } else if (audio_) {
-      audio_->SpeakerChanged(SinceFirst(timeUs), state);
-    }
-  }
-
   std::string Finish(uint64_t endTimeUs) override {
     if (finished_) return error_;
     finished_ = true;
     if (!started_ && error_.empty())
-      error_ = "nothing recorded in " + path_ + ": the program showed no frame";
+      error_ = "nothing recorded in " + Quoted(path_) + ": the program showed no frame";
     if (error_.empty()) Send(std::max<int64_t>(1, SlotOf(endTimeUs, index_ + 1) - pendingSlot_));
     ClosePipe();
-    if (pid_ > 0) {
-      int code = Wait(pid_);
-      pid_ = -1;
-      if (code != 0 && error_.empty()) error_ = EncoderError(code);
-    }
-    if (audio_) {
-      std::string why = audio_->Finish(SinceFirst(endTimeUs));
-      audio_.reset();
-      if (!why.empty() && error_.empty()) error_ = why;
-    }
-    if (error_.empty() && withSound_) Mux();
-    if (error_.empty() && ::rename(outputTemp_.c_str(), path_.c_str()) != 0)
-      error_ = WriteError(path_, errno);
-    if (error_.empty()) outputTemp_.clear();
+    if (pid_ > 0 && error_.empty()) WaitForEncoder();
+    if (error_.empty()) out_.Commit(error_);
     Abandon();
     return error_;
   }
@@ -264,42 +259,109 @@ class VideoRecorder : public Recorder {
   }
 
   void WriteFrame() {
-    const uint8_t* data = rgb_.data();
-    std::size_t left = rgb_.size();
-    while (left > 0) {
-      ssize_t n = ::write(pipe_, data, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        // EPIPE: ffmpeg has gone; its log says why.
-        int err = n < 0 ? errno : EIO;
-        ClosePipe();
-        int code = pid_ > 0 ? Wait(pid_) : -1;
-        pid_ = -1;
-        error_ = code != 0 ? EncoderError(code) : WriteError(path_, err);
+    int err = 0;
+    switch (WriteWaiting(pipe_, rgb_.data(), rgb_.size(), breakPending_, err)) {
+      case WriteEnd::kWritten:
         return;
-      }
-      data += n;
-      left -= static_cast<std::size_t>(n);
+      case WriteEnd::kStalled:
+        return Stop("ffmpeg took nothing for " + std::to_string(kStallLimit.count() / 1000) + " s");
+      case WriteEnd::kBroken:
+        return Stop("the run was broken while ffmpeg took nothing");
+      case WriteEnd::kFailed:
+        // EPIPE: ffmpeg has gone; its exit code and log say why.
+        ClosePipe();
+        if (pid_ > 0) WaitForEncoder();
+        if (error_.empty()) error_ = "cannot record " + Quoted(path_) + ": " + std::strerror(err);
+        return;
     }
   }
 
-  // Second pass: the encoded video as it is, the speaker encoded for the
-  // container, both from the first frame on.
-  void Mux() {
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-                                     "-i",     videoTemp_,     "-i",       audioPath_,  "-map",  "0:v:0",
-                                     "-map",   "1:a:0",        "-c:v",     "copy"};
-    args.insert(args.end(), format_.audio.begin(), format_.audio.end());
-    if (std::string(format_.muxer) == "mp4") args.insert(args.end(), {"-movflags", "+faststart"});
-    args.insert(args.end(), {"-f", format_.muxer, outputTemp_});
-    pid_t pid = -1;
-    std::string error;
-    if (!Spawn(args, -1, logFd_, pid, error)) {
-      error_ = "cannot record " + path_ + ": " + error;
-      return;
+  // After the last frame: ffmpeg completes the file and exits. It is ended
+  // when it does nothing for the stall limit (its output a FIFO nobody
+  // reads, a stopped process), or for the grace once a break is pending;
+  // while it computes, reads or writes (mp4's moving of its index), it
+  // works.
+  void WaitForEncoder() {
+    auto lastChange = SteadyClock::now();
+    uint64_t lastActivity = 0;
+    for (;;) {
+      int status = 0;
+      pid_t done = ::waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        pid_ = -1;
+        if (ExitCode(status) != 0) error_ = EncoderError(ExitCode(status));
+        return;
+      }
+      if (done < 0 && errno != EINTR) {
+        pid_ = -1;
+        error_ = "cannot record " + Quoted(path_) + ": " + std::strerror(errno);
+        return;
+      }
+      if (uint64_t activity = Activity(pid_); activity != lastActivity) {
+        lastActivity = activity;
+        lastChange = SteadyClock::now();
+      }
+      const auto idle = SteadyClock::now() - lastChange;
+      if (idle >= kStallLimit) {
+        return Stop("ffmpeg did nothing for " + std::to_string(kStallLimit.count() / 1000) +
+                    " s while it finished the file");
+      }
+      if (idle >= kBreakGrace && breakPending_ && breakPending_()) {
+        return Stop("the run was broken while ffmpeg, doing nothing, finished the file");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
-    int code = Wait(pid);
-    if (code != 0) error_ = EncoderError(code);
+  }
+
+  // A figure that changes while a process works: its CPU time (all its
+  // threads) and the bytes it has read and written.
+  static uint64_t Activity(pid_t pid) {
+    uint64_t total = 0;
+    const std::string dir = "/proc/" + std::to_string(pid);
+    std::ifstream stat(dir + "/stat");
+    std::string line;
+    if (std::getline(stat, line)) {
+      // utime and stime, fields 14 and 15, after the command's parenthesis.
+      std::istringstream fields(line.substr(line.rfind(')') + 2));
+      std::string field;
+      for (int n = 3; n <= 15 && fields >> field; ++n) {
+        if (n >= 14) total += std::strtoull(field.c_str(), nullptr, 10);
+      }
+    }
+    std::ifstream io(dir + "/io");
+    while (std::getline(io, line)) {
+      if (line.rfind("rchar:", 0) == 0 || line.rfind("wchar:", 0) == 0) {
+        total += std::strtoull(line.c_str() + 6, nullptr, 10);
+      }
+    }
+    return total;
+  }
+
+  // Ends ffmpeg and everything it started, removes the partial file.
+  void Stop(const std::string& why) {
+    ClosePipe();
+    EndEncoder();
+    out_.Abandon();
+    error_ = "cannot record " + Quoted(path_) + ": " + why + "; it was ended and the partial file removed";
+  }
+
+  void EndEncoder() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGTERM);
+    const auto deadline = SteadyClock::now() + kTermGrace;
+    int status = 0;
+    for (;;) {
+      pid_t done = ::waitpid(pid_, &status, WNOHANG);
+      if (done == pid_ || (done < 0 && errno != EINTR)) break;
+      if (SteadyClock::now() >= deadline) {
+        ::kill(-pid_, SIGKILL);
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    pid_ = -1;
   }
 
   // ffmpeg's messages go to a file of their own, read only to say why it
@@ -316,11 +378,11 @@ class VideoRecorder : public Recorder {
   std::string EncoderError(int code) const {
     std::string why = logPath_.empty() ? "" : LastLine(logPath_);
     if (why.empty()) why = code < 0 ? "ffmpeg was killed" : "ffmpeg exited with code " + std::to_string(code);
-    return "cannot record " + path_ + ": ffmpeg: " + why;
+    return "cannot record " + Quoted(path_) + ": ffmpeg: " + Quoted(why);
   }
 
-  bool Failed(const std::string& error) {
-    error_ = error;
+  bool Failed(std::string& error, const std::string& why) {
+    error = why;
     Abandon();
     return false;
   }
@@ -332,34 +394,26 @@ class VideoRecorder : public Recorder {
 
   // Stops an unfinished encoder and removes every temporary.
   void Abandon() {
-    bool stop = pipe_ >= 0 && !finished_;
     ClosePipe();
-    if (pid_ > 0) {
-      if (stop) ::kill(pid_, SIGTERM);
-      Wait(pid_);
-      pid_ = -1;
-    }
-    audio_.reset();
-    for (std::string* path : {&outputTemp_, &videoTemp_, &audioPath_, &logPath_}) {
-      if (!path->empty()) ::unlink(path->c_str());
-      path->clear();
-    }
+    EndEncoder();
+    out_.Abandon();
+    if (!logPath_.empty()) ::unlink(logPath_.c_str());
+    logPath_.clear();
     if (logFd_ >= 0) ::close(logFd_);
     logFd_ = -1;
   }
 
   std::string path_;
   double fps_;
-  bool withSound_;
+  BreakCheck breakPending_;
   Format format_;
-  std::string outputTemp_, videoTemp_, audioPath_, logPath_, error_;
-  std::unique_ptr<Recorder> audio_;
+  SafeFile out_;
+  std::string logPath_, error_;
   int pipe_ = -1, logFd_ = -1;
   pid_t pid_ = -1;
   bool started_ = false, finished_ = false;
   uint64_t firstUs_ = 0, index_ = 0;
   int64_t pendingSlot_ = 0;
-  platform::SpeakerState speaker_;  // before the first frame
   std::array<uint8_t, platform::kScreenBytes> pixels_{};
   std::array<uint8_t, 768> dac_{};
   std::array<uint8_t, kRgbBytes> rgb_{};
@@ -376,12 +430,25 @@ bool FfmpegAvailable() {
   return false;
 }
 
-std::unique_ptr<Recorder> MakeVideoRecorder(const std::string& path, double fps, bool withSound,
-                                            std::string& error) {
-  auto recorder = std::make_unique<VideoRecorder>(path, fps, withSound);
-  if (!recorder->Open(error)) return nullptr;
-  error.clear();
-  return recorder;
+std::unique_ptr<Recorder> MakeVideoRecorder(const std::string& path, double fps, std::string& error,
+                                            BreakCheck breakPending) {
+  return MakeGuarded(path, error, [&]() -> std::unique_ptr<Recorder> {
+    auto recorder = std::make_unique<VideoRecorder>(path, fps, std::move(breakPending));
+    if (!recorder->Open(nullptr, error)) return nullptr;
+    return recorder;
+  });
+}
+
+std::unique_ptr<Recorder> MakeNumberedVideoRecorder(double fps, std::string& path, std::string& error,
+                                                    BreakCheck breakPending) {
+  return MakeGuarded("tavorin-NNNN.mkv", error, [&]() -> std::unique_ptr<Recorder> {
+    std::vector<ReservedName> names;
+    if (!ReserveNumberedNames(".", "tavorin", {".mkv"}, names, error)) return nullptr;
+    path = names[0].Path();
+    auto recorder = std::make_unique<VideoRecorder>(path, fps, std::move(breakPending));
+    if (!recorder->Open(&names[0], error)) return nullptr;
+    return recorder;
+  });
 }
 
 }  // namespace host

@@ -1,13 +1,18 @@
 // The speaker as a 16-bit mono 44,100 Hz WAV: a band-limited square wave of
 // the timer's frequency while gate and data are set, streamed as the machine's
-// clock advances. Not a mixer: the speaker is the machine's only sound.
+// clock advances, from the program's start to its end. Not a mixer: the
+// speaker is the machine's only sound.
+#include "host/recorders/wav_recorder.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "host/message_text.h"
 #include "host/polyblep.h"
-#include "host/recorders/recorders.h"
+#include "host/recorders/recorder_guard.h"
 #include "host/recorders/safe_file.h"
 
 namespace host {
@@ -19,9 +24,9 @@ constexpr double kAmplitude = 8000.0;
 // About 1.5 ms from silence to full level and back: no clicks at the edges.
 constexpr double kRampStep = 1.0 / (0.0015 * kRateHz);
 constexpr std::size_t kHeaderBytes = 44;
-// The RIFF sizes are 32 bits: about 13.5 hours at this rate.
-constexpr uint64_t kMaxSamples = (0xFFFFFFFFull - 36) / 2;
 constexpr std::size_t kBlockSamples = 4096;
+// What a stream's header says of sizes it cannot know yet.
+constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
 
 void PutLe(uint8_t* p, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -29,12 +34,13 @@ void PutLe(uint8_t* p, uint32_t v, int bytes) {
 
 class WavRecorder : public Recorder {
  public:
-  explicit WavRecorder(const std::string& path) : path_(path) {}
+  WavRecorder(const std::string& path, uint64_t maxSamples) : path_(path), maxSamples_(maxSamples) {}
 
-  bool Open(std::string& error) {
-    if (!file_.Open(path_, error)) return false;
+  bool Open(const BreakCheck& breakPending, std::string& error) {
+    if (!file_.Open(path_, error, breakPending)) return false;
     std::array<uint8_t, kHeaderBytes> header{};
-    WriteHeader(header.data(), 0);
+    // A stream cannot have its sizes filled in at the end: they say unknown.
+    WriteHeader(header.data(), 0, file_.IsStream());
     if (file_.Write(header.data(), header.size())) return true;
     error = file_.Error();
     return false;
@@ -55,24 +61,34 @@ class WavRecorder : public Recorder {
     RenderUntil(SampleAt(endTimeUs));
     finished_ = true;
     std::array<uint8_t, kHeaderBytes> header{};
-    WriteHeader(header.data(), written_);
+    WriteHeader(header.data(), written_, false);
     std::string error;
-    if (!file_.WriteAt(0, header.data(), header.size()) || !file_.Commit(error)) {
+    if ((!file_.IsStream() && !file_.WriteAt(0, header.data(), header.size())) || !file_.Commit(error)) {
       error_ = file_.Failed() ? file_.Error() : error;
       file_.Abandon();
       return error_;
     }
-    if (cut_) error_ = path_ + ": the run was longer than a WAV file holds; the sound stops after 13.5 hours";
+    if (cut_) {
+      const double seconds = static_cast<double>(maxSamples_) / kRateHz;
+      char length[32];
+      if (seconds >= 3600) {
+        std::snprintf(length, sizeof length, "%.1f hours", seconds / 3600);
+      } else {
+        std::snprintf(length, sizeof length, "%.3f s", seconds);
+      }
+      error_ = "the sound in " + Quoted(path_) + " stops after " + length +
+               ", as much as its WAV header can state; the run went on longer";
+    }
     return error_;
   }
 
  private:
   static uint64_t SampleAt(uint64_t timeUs) { return (timeUs * (kRateHz / 100) + 5000) / 10000; }
 
-  static void WriteHeader(uint8_t* h, uint64_t samples) {
+  static void WriteHeader(uint8_t* h, uint64_t samples, bool unknown) {
     auto dataBytes = static_cast<uint32_t>(samples * 2);
     std::memcpy(h, "RIFF", 4);
-    PutLe(h + 4, 36 + dataBytes, 4);
+    PutLe(h + 4, unknown ? kUnknownSize : 36 + dataBytes, 4);
     std::memcpy(h + 8, "WAVEfmt ", 8);
     PutLe(h + 16, 16, 4);
     PutLe(h + 20, 1, 2);  // PCM
@@ -82,7 +98,7 @@ class WavRecorder : public Recorder {
     PutLe(h + 32, 2, 2);
     PutLe(h + 34, 16, 2);
     std::memcpy(h + 36, "data", 4);
-    PutLe(h + 40, dataBytes, 4);
+    PutLe(h + 40, unknown ? kUnknownSize : dataBytes, 4);
   }
 
   int16_t NextSample() {
@@ -100,9 +116,9 @@ class WavRecorder : public Recorder {
   }
 
   void RenderUntil(uint64_t sample) {
-    if (sample > kMaxSamples) {
+    if (sample > maxSamples_) {
       cut_ = true;
-      sample = kMaxSamples;
+      sample = maxSamples_;
     }
     std::array<uint8_t, kBlockSamples * 2> block;
     while (written_ < sample && !file_.Failed()) {
@@ -122,6 +138,7 @@ class WavRecorder : public Recorder {
   }
 
   std::string path_;
+  uint64_t maxSamples_;
   SafeFile file_;
   std::string error_;
   bool finished_ = false, cut_ = false;
@@ -132,11 +149,18 @@ class WavRecorder : public Recorder {
 
 }  // namespace
 
-std::unique_ptr<Recorder> MakeWavRecorder(const std::string& path, std::string& error) {
-  auto recorder = std::make_unique<WavRecorder>(path);
-  if (!recorder->Open(error)) return nullptr;
-  error.clear();
-  return recorder;
+std::unique_ptr<Recorder> MakeWavRecorder(const std::string& path, uint64_t maxSamples, std::string& error,
+                                          BreakCheck breakPending) {
+  return MakeGuarded(path, error, [&]() -> std::unique_ptr<Recorder> {
+    auto recorder = std::make_unique<WavRecorder>(path, std::min(maxSamples, kMaxWavSamples));
+    if (!recorder->Open(breakPending, error)) return nullptr;
+    return recorder;
+  });
+}
+
+std::unique_ptr<Recorder> MakeWavRecorder(const std::string& path, std::string& error,
+                                          BreakCheck breakPending) {
+  return MakeWavRecorder(path, kMaxWavSamples, error, std::move(breakPending));
 }
 
 }  // namespace host

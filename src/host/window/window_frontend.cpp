@@ -45,7 +45,7 @@ class WindowFrontend : public Frontend {
   void Present();
   void TakeFrame(FrameMailbox& mailbox);
   void SaveShot(const Session& session);
-  void ToggleRecording(const Session& session);
+  void ToggleRecording(Session& session);
   void StopRecording();
 
   window::Presenter presenter_;
@@ -279,7 +279,7 @@ void WindowFrontend::SaveShot(const Session& session) {
   }
 }
 
-void WindowFrontend::ToggleRecording(const Session& session) {
+void WindowFrontend::ToggleRecording(Session& session) {
   if (tap_.Active()) {
     StopRecording();
     return;
@@ -288,11 +288,12 @@ void WindowFrontend::ToggleRecording(const Session& session) {
     std::fputs("tavorin: recording needs the ffmpeg program\n", stderr);
     return;
   }
-  const std::string path = NextFreeName("tavorin", ".mkv");
-  std::string error;
-  auto recorder = MakeVideoRecorder(path, session.Fps(), !session.Opts().noSound, error);
+  std::string path, error;
+  HostKeyboard& keys = session.Keys();
+  auto recorder =
+      MakeNumberedVideoRecorder(session.Fps(), path, error, [&keys] { return keys.BreakPending(); });
   if (!recorder) {
-    std::fprintf(stderr, "tavorin: cannot record %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "tavorin: %s\n", error.c_str());
     return;
   }
   recordingPath_ = path;
