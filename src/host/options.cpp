@@ -5,6 +5,7 @@
 #include "host/options.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -90,12 +91,19 @@ std::string DoesNotEndIn(const OptionInfo& row, const std::string& value) {
   return out;
 }
 
+// A pipe or a device (/dev/stdout, /dev/fd/3) is written as a stream whatever
+// its name, where the option has only one format to write.
+bool NamesStream(std::string_view path) {
+  struct stat st {};
+  return stat(std::string(path).c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
 bool WritableExtension(const OptionInfo& row, std::string_view path) {
   const std::string extension = FileExtension(path);
   for (std::string_view e : row.extensions) {
     if (e == extension) return true;
   }
-  return false;
+  return row.extensions.size() == 1 && NamesStream(path);
 }
 
 // N:FILE, 0:FILE or end:FILE. Returns what is wrong, empty when fine.

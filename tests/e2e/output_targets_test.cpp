@@ -275,14 +275,15 @@ TEST(OutputTargets, OneFileUnderTwoNamesIsRefusedBeforeTheStart) {
   const std::string& dir = scratch.path;
   std::filesystem::create_directory(dir + "/sub");
   std::filesystem::create_directory_symlink("sub", dir + "/link");
-  for (const auto& [record, wav] : {std::pair<std::string, std::string>{"r.gif", "./r.gif"},
-                                    std::pair<std::string, std::string>{"sub/r.gif", "link/r.gif"}}) {
-    ts::RunResult r = ts::Run({.args = {"--headless", "--frames", "3", "--record", record, "--wav", wav},
-                               .killAfterMs = 30'000,
-                               .workDir = dir});
+  for (const auto& [first, second] : {std::pair<std::string, std::string>{"r.png", "./r.png"},
+                                      std::pair<std::string, std::string>{"sub/r.png", "link/r.png"}}) {
+    ts::RunResult r =
+        ts::Run({.args = {"--headless", "--frames", "3", "--shot", "1:" + first, "--shot", "2:" + second},
+                 .killAfterMs = 30'000,
+                 .workDir = dir});
     EXPECT_EQ(r.exitCode, 2) << r.err;
-    EXPECT_EQ(r.err,
-              "tavorin: --wav '" + wav + "': '" + wav + "' is also written by --record '" + record + "'\n");
+    EXPECT_EQ(r.err, "tavorin: --shot 2:'" + second + "': '" + second + "' is also written by --shot 1:'" +
+                         first + "'\n");
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(Names(dir), (std::set<std::string>{"link", "sub"}));

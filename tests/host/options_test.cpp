@@ -1,6 +1,10 @@
 // The parser's limits: every option once with the value it gives, and every
 // way a value or a command line is refused, as the one line it prints.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <functional>
@@ -8,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/message_text.h"
 #include "host/option_table.h"
 #include "host/options.h"
 
@@ -109,6 +114,26 @@ TEST(ParseAccepts, EachOptionWithTheValueItGives) {
     ASSERT_TRUE(r.options.has_value()) << r.refusal;
     EXPECT_TRUE(c.gives(*r.options));
   }
+}
+
+// A pipe or a device is a stream whatever its name, where one format is all
+// the option writes; --record's format comes from the name, so it keeps it.
+TEST(ParseAccepts, APipeOfAnyNameForTheOneFormatOptions) {
+  char dir[] = "/tmp/tavorin-options-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string fifo = std::string(dir) + "/sound";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(Parse({"--headless", "--frames", "1", "--wav", fifo}).options.has_value());
+  EXPECT_TRUE(Parse({"--headless", "--frames", "1", "--shot", "1:" + fifo}).options.has_value());
+  EXPECT_EQ(Parse({"--headless", "--frames", "1", "--record", fifo}).refusal,
+            "--record: " + host::Quoted(fifo) + " does not end in .gif, .mp4, .mkv or .webm");
+  // A regular file still needs its extension.
+  const std::string file = std::string(dir) + "/plain";
+  std::fclose(std::fopen(file.c_str(), "w"));
+  EXPECT_FALSE(Parse({"--headless", "--frames", "1", "--wav", file}).options.has_value());
+  std::remove(fifo.c_str());
+  std::remove(file.c_str());
+  rmdir(dir);
 }
 
 TEST(ParseAccepts, NothingGivenLeavesTheDefaults) {
