@@ -104,7 +104,7 @@ TEST_F(BiosVideoTest, ModeSetFillsTheDataAreaAndGetModeReportsIt) {
 TEST_F(BiosVideoTest, PowerOnComesUpInTheColourTextModeUnannounced) {
   EXPECT_EQ(Lo(Video(0x0F00).ax), 0x03);
   EXPECT_EQ(BiosDataWord(0x4A), 80);
-  EXPECT_EQ(platform::TheVga().fontHeight, 16);
+  EXPECT_EQ(platform::TheVga().CharHeight(), 16);
   EXPECT_TRUE(display.modes.empty());
 }
 
@@ -124,8 +124,8 @@ TEST_F(BiosVideoTest, FontLoadsSetRowsHeightAndColumnWord) {
   for (const Case& c : {Case{0x1111, 14, 28}, Case{0x1112, 8, 50}, Case{0x1114, 16, 25}}) {
     Video(0x0003);
     Video(c.ax);
-    EXPECT_EQ(platform::TheVga().fontHeight, c.height) << std::hex << c.ax;
-    EXPECT_EQ(platform::TheVga().textRows, c.rows) << std::hex << c.ax;
+    EXPECT_EQ(platform::TheVga().CharHeight(), c.height) << std::hex << c.ax;
+    EXPECT_EQ(platform::TheVga().Rows(), c.rows) << std::hex << c.ax;
     EXPECT_EQ(BiosDataWord(0x4A), 80);
     EXPECT_EQ(BiosDataByte(0x84), c.rows - 1);
     EXPECT_EQ(BiosDataByte(0x85), c.height);
@@ -146,7 +146,7 @@ TEST_F(BiosVideoTest, ModeSetBringsBackThe8x16FontAfterAFontLoad) {
 TEST_F(BiosVideoTest, FontLoadIsIgnoredInGraphicsMode) {
   Video(0x0013);
   Video(0x1112);
-  EXPECT_EQ(platform::TheVga().fontHeight, 8);
+  EXPECT_EQ(BiosDataWord(0x85), 8);
   EXPECT_EQ(BiosDataWord(0x4A), 40);
   EXPECT_EQ(BiosDataByte(0x84), 24);
 }

@@ -77,7 +77,8 @@ TEST_F(ConsoleTest, GotoXYMovesWithinTheWindowAndIgnoresPlacesOutside) {
   rt::GotoXY(10, 5);
   EXPECT_EQ(rt::WhereX(), 10);
   EXPECT_EQ(rt::WhereY(), 5);
-  EXPECT_EQ(device.events, (std::vector<std::string>{"move:1,1->10,5"}));
+  // From below the power-on prompt line.
+  EXPECT_EQ(device.events, (std::vector<std::string>{"move:1,2->10,5"}));
   device.events.clear();
   const uint8_t outside[][2] = {{0, 1}, {1, 0}, {81, 1}, {1, 26}, {255, 255}};
   for (const auto& p : outside) rt::GotoXY(p[0], p[1]);
@@ -150,11 +151,12 @@ TEST_F(ConsoleTest, CursorModelWrapsAtTheWindowsEdges) {
   EXPECT_EQ(rt::WhereY(), 2);
 }
 
-TEST_F(ConsoleTest, TextScreenSizeComesFromTheMachine) {
-  platform::MachineConfig config;
-  config.textColumns = 40;
-  config.textRows = 50;
-  PowerOn(config);
+TEST_F(ConsoleTest, TextScreenSizeComesFromTheBiosDataArea) {
+  platform::Registers regs;
+  regs.ax = 0x0001;  // 40 x 25
+  platform::Interrupt(0x10, regs);
+  regs.ax = 0x1112;  // the 8 x 8 font: 50 rows
+  platform::Interrupt(0x10, regs);
   rt::GotoXY(40, 50);
   EXPECT_EQ(rt::WhereX(), 40);
   EXPECT_EQ(rt::WhereY(), 50);
@@ -172,7 +174,7 @@ TEST_F(ConsoleTest, ClrScrClearsAndHomesClrEolKeepsTheCursor) {
   rt::ClrScr();
   EXPECT_EQ(rt::WhereX(), 1);
   EXPECT_EQ(rt::WhereY(), 1);
-  EXPECT_EQ(device.events, (std::vector<std::string>{"move:1,1->10,5", "clreol", "clrscr"}));
+  EXPECT_EQ(device.events, (std::vector<std::string>{"move:1,2->10,5", "clreol", "clrscr"}));
 }
 
 TEST_F(ConsoleTest, ClrScrInAWindowHomesToItsCorner) {

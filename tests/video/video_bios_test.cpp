@@ -155,21 +155,21 @@ TEST_F(VideoBiosTest, RoundTripThroughGraphicsKeepsThe8x16TextMode) {
   EXPECT_EQ(GetVideoMode(), 0x13);
   LeaveGraphics();
   EXPECT_EQ(GetVideoMode(), 0x03);
-  EXPECT_EQ(platform::TheVga().fontHeight, 16);
-  EXPECT_EQ(platform::TheVga().textRows, 25);
+  EXPECT_EQ(platform::TheVga().CharHeight(), 16);
+  EXPECT_EQ(platform::TheVga().Rows(), 25);
   EXPECT_EQ(TextColumns, 80);
 }
 
 TEST_F(VideoBiosTest, RoundTripThroughGraphicsBringsBackThe50RowsOfThe8x8Font) {
   SetTextFont(1);
-  ASSERT_EQ(platform::TheVga().textRows, 50);
+  ASSERT_EQ(platform::TheVga().Rows(), 50);
   InitVideoBios();
   EXPECT_EQ(SavedFontKind, 1);
   EnterGraphics();
   LeaveGraphics();
   EXPECT_EQ(GetVideoMode(), 0x03);
-  EXPECT_EQ(platform::TheVga().fontHeight, 8);
-  EXPECT_EQ(platform::TheVga().textRows, 50);
+  EXPECT_EQ(platform::TheVga().CharHeight(), 8);
+  EXPECT_EQ(platform::TheVga().Rows(), 50);
 }
 
 }  // namespace
