@@ -1,5 +1,6 @@
 // Tests of the video BIOS services: the INT 10h calls each operation makes (seen
-// by a fake BIOS at the vector), font kinds, and a round trip on the machine's BIOS.
+// by a fake BIOS at the vector), font kinds, and a round trip on the machine's
+// BIOS that brings the text screen back with its rows and glyphs.
 #include "video/video_bios.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 #include "platform/machine.h"
 #include "platform/registers.h"
+#include "platform/rom_fonts.h"
+#include "platform/sinks.h"
 #include "platform/vga.h"
 
 namespace {
@@ -170,6 +173,20 @@ TEST_F(VideoBiosTest, RoundTripThroughGraphicsBringsBackThe50RowsOfThe8x8Font) {
   EXPECT_EQ(GetVideoMode(), 0x03);
   EXPECT_EQ(platform::TheVga().CharHeight(), 8);
   EXPECT_EQ(platform::TheVga().Rows(), 50);
+  // The screen the display gets back: 50 blank rows drawn in the 8 x 8 glyphs.
+  platform::TextScreen screen;
+  platform::CaptureTextScreen(screen);
+  EXPECT_FALSE(screen.graphics);
+  EXPECT_EQ(screen.rows, 50);
+  EXPECT_EQ(screen.charHeight, 8);
+  for (int c = 0; c < 256; ++c) {
+    for (int line = 0; line < 8; ++line) {
+      ASSERT_EQ(screen.glyphs[static_cast<size_t>(c * 32 + line)],
+                platform::kRomFont8x8[static_cast<size_t>(c * 8 + line)])
+          << c << " " << line;
+    }
+  }
+  for (int i = 0; i < 80 * 50; ++i) ASSERT_EQ(screen.cells[static_cast<size_t>(i)], 0x0720) << i;
 }
 
 }  // namespace
