@@ -133,9 +133,12 @@ void RenderTextScreen(const TextScreen& s, uint64_t vgaFrame, uint8_t* out) {
         uint8_t* pixel =
             out + static_cast<std::size_t>(row * s.charHeight + line) * static_cast<std::size_t>(width) +
             static_cast<std::size_t>(column * cellPixels);
-        for (int dot = 0; dot < s.cellWidth; ++dot) {
-          const uint8_t index = (dots & (0x100 >> dot)) != 0 ? fg : bg;
-          for (int repeat = 0; repeat < s.dotWidth; ++repeat) *pixel++ = index;
+        if (s.dotWidth == 1) {
+          for (int dot = 0; dot < s.cellWidth; ++dot) pixel[dot] = ((dots >> (8 - dot)) & 1) != 0 ? fg : bg;
+        } else {
+          for (int dot = 0; dot < s.cellWidth; ++dot) {
+            pixel[2 * dot] = pixel[2 * dot + 1] = ((dots >> (8 - dot)) & 1) != 0 ? fg : bg;
+          }
         }
       }
     }

@@ -10,6 +10,8 @@
 #include "console/exit_report.h"
 #include "console/tone.h"
 #include "console_test_support.h"
+#include "platform/sinks.h"
+#include "support/text_screen_picture.h"
 
 namespace {
 
@@ -179,6 +181,9 @@ TEST_F(CriticalErrorTest, TheDialogueIsWrittenOverTheCursorsRowOnTheScreen) {
   PushKeys({kKeyX, kKeyI});
   platform::Registers regs = Entry(0x39, 0, 0);
   CriticalErrorHandler(regs);
+  platform::TextScreen screen;
+  platform::CaptureTextScreen(screen);
+  testing_support::SaveTextScreenPicture(screen, 0, "dialogue");
   EXPECT_EQ(RowText(10), "disk error at drive A: disk write protected !   I)gnore R)etry B)reak ?  I");
   for (int x = 1; x <= 80; ++x) EXPECT_EQ(AttributeAt(x, 10), 0x07) << x;
   EXPECT_EQ(RowText(9), "");

@@ -15,6 +15,7 @@
 #include "platform/sinks.h"
 #include "platform/vga.h"
 #include "platform/virtual_clock.h"
+#include "support/text_screen_picture.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class TextScreenTest : public platform_test::MachineTest {
     Video(0x0003);
     HideCursor();
   }
-  static void HideCursor() { Video(0x0200, 0, 0, 0x1900); }  // row 25: off the screen
+  static void HideCursor() { Video(0x0200, 0, 0, 0x3F00); }  // row 63: off any screen
   static void Put(int row, int column, uint8_t character, uint8_t attribute, int columns = 80) {
     platform::TextMemory()[2 * (row * columns + column)] = character;
     platform::TextMemory()[2 * (row * columns + column) + 1] = attribute;
@@ -176,14 +177,17 @@ TEST_F(TextScreenTest, TwentyEightRowsLeaveTheBottomLinesToTheBorder) {
   Video(0x1111);
   HideCursor();
   for (int c = 0; c < 80; ++c) Put(27, c, 0xDB, 0x07);
+  for (int c = 0; c < 26; ++c) Put(0, c, static_cast<uint8_t>('A' + c), 0x1E);
   const TextScreen s = Screen();
   ASSERT_EQ(s.rows, 28);
   ASSERT_EQ(s.charHeight, 14);
   const std::vector<uint8_t> picture = Picture(s);
   EXPECT_EQ(picture[391 * 720 + 100], 0x07);  // the last row's last line
   for (int y = 392; y < 400; ++y) EXPECT_EQ(picture[static_cast<std::size_t>(y) * 720 + 100], 0) << y;
+  testing_support::SaveTextScreenPicture(s, 0, "rows28");
   Video(0x1112);
   const TextScreen fifty = Screen();
+  testing_support::SaveTextScreenPicture(fifty, 0, "rows50");
   EXPECT_EQ(fifty.rows, 50);
   EXPECT_EQ(fifty.charHeight, 8);
   EXPECT_EQ(fifty.cells[27 * 80] & 0xFF, 0xDB);  // text memory read with the new geometry
