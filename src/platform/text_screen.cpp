@@ -34,7 +34,7 @@ void CaptureWithoutGlyphs(const Vga& vga, TextScreen& s) {
   s.width = static_cast<uint16_t>(columns * cellPixels);
   s.height = 400;
   s.charHeight = static_cast<uint8_t>(vga.CharHeight());
-  const int rows = std::min({vga.ScanLines(), int{s.height}}) / s.charHeight;
+  const int rows = std::min(vga.ScanLines(), int{s.height}) / s.charHeight;
   s.rows = static_cast<uint8_t>(std::min(rows, TextScreen::kMaxRows));
 
   const int stride = vga.RowStride();
@@ -101,14 +101,22 @@ uint8_t DacIndex(const TextScreen& s, int colour) {
 void RenderTextScreen(const TextScreen& s, uint64_t vgaFrame, uint8_t* out) {
   const int width = s.width, height = s.height;
   std::memset(out, s.overscan, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  if (!s.shown || s.charHeight == 0) return;
+  // A screen made by hand is held to what the picture and the cells hold.
+  const int charHeight = std::min<int>(s.charHeight, TextScreen::kGlyphBytes);
+  const int cellWidth = std::clamp<int>(s.cellWidth, 1, 9);
+  const int dotWidth = std::clamp<int>(s.dotWidth, 1, 2);
+  const int cellPixels = cellWidth * dotWidth;
+  if (!s.shown || charHeight == 0) return;
+  const int stride = std::max<int>(s.columns, 1);  // of the cells
+  const int rows =
+      std::min({int{s.rows}, height / charHeight, TextScreen::kMaxColumns * TextScreen::kMaxRows / stride});
+  const int columns = std::min(int{s.columns}, width / cellPixels);
   const bool charactersOn = CharactersBlinkOn(vgaFrame);
   const bool cursorOn =
-      s.cursorOn && CursorBlinkOn(vgaFrame) && s.cursorStart <= s.cursorEnd && s.cursorStart < s.charHeight;
-  const int cellPixels = s.cellWidth * s.dotWidth;
-  for (int row = 0; row < s.rows; ++row) {
-    for (int column = 0; column < s.columns; ++column) {
-      const uint16_t cell = s.cells[static_cast<std::size_t>(row * s.columns + column)];
+      s.cursorOn && CursorBlinkOn(vgaFrame) && s.cursorStart <= s.cursorEnd && s.cursorStart < charHeight;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const uint16_t cell = s.cells[static_cast<std::size_t>(row * stride + column)];
       const uint8_t character = static_cast<uint8_t>(cell & 0xFF);
       const uint8_t attribute = static_cast<uint8_t>(cell >> 8);
       int background = (attribute >> 4) & 0x0F;
@@ -124,19 +132,19 @@ void RenderTextScreen(const TextScreen& s, uint64_t vgaFrame, uint8_t* out) {
       const bool hasCursor = cursorOn && row == s.cursorRow && column == s.cursorColumn;
       const uint8_t* glyph = s.glyphs.data() + ((attribute & 0x08) != 0 ? TextScreen::kFontBytes : 0) +
                              character * TextScreen::kGlyphBytes;
-      for (int line = 0; line < s.charHeight; ++line) {
+      for (int line = 0; line < charHeight; ++line) {
         uint16_t dots = static_cast<uint16_t>(glyph[line] << 1);  // bits 8-1, the ninth dot in bit 0
         if (ninthRepeats && (dots & 0x02) != 0) dots |= 1;
         if (underlined && line == s.underlineLine) dots = 0x1FF;
         if (hidden) dots = 0;
         if (hasCursor && line >= s.cursorStart && line <= s.cursorEnd) dots = 0x1FF;
-        uint8_t* pixel =
-            out + static_cast<std::size_t>(row * s.charHeight + line) * static_cast<std::size_t>(width) +
-            static_cast<std::size_t>(column * cellPixels);
-        if (s.dotWidth == 1) {
-          for (int dot = 0; dot < s.cellWidth; ++dot) pixel[dot] = ((dots >> (8 - dot)) & 1) != 0 ? fg : bg;
+        uint8_t* pixel = out +
+                         static_cast<std::size_t>(row * charHeight + line) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(column * cellPixels);
+        if (dotWidth == 1) {
+          for (int dot = 0; dot < cellWidth; ++dot) pixel[dot] = ((dots >> (8 - dot)) & 1) != 0 ? fg : bg;
         } else {
-          for (int dot = 0; dot < s.cellWidth; ++dot) {
+          for (int dot = 0; dot < cellWidth; ++dot) {
             pixel[2 * dot] = pixel[2 * dot + 1] = ((dots >> (8 - dot)) & 1) != 0 ? fg : bg;
           }
         }

@@ -10,6 +10,8 @@
 #include "console/critical_error.h"
 #include "console/tone.h"
 #include "console_test_support.h"
+#include "platform/sinks.h"
+#include "support/text_screen_picture.h"
 
 namespace {
 
@@ -107,6 +109,9 @@ TEST_F(ExitReportTest, TheReportsColoursStandInVideoMemory) {
   rt::ExitCode = 203;
   rt::ErrorAddress = 0x0A3F01C2u;
   WriteExitReport();
+  platform::TextScreen screen;
+  platform::CaptureTextScreen(screen);
+  testing_support::SaveTextScreenPicture(screen, 0, "report");
   const std::string line = "Runtime error 203 at 0A3F:01C2, heap overflow";
   EXPECT_EQ(RowText(5), line);
   for (int x = 1; x <= static_cast<int>(line.size()); ++x) EXPECT_EQ(AttributeAt(x, 5), 0x0C) << x;

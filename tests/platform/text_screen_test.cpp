@@ -217,6 +217,24 @@ TEST_F(TextScreenTest, ADarkScreenIsAllBorder) {
   for (uint8_t index : Picture(s)) ASSERT_EQ(index, 0x05);
 }
 
+TEST_F(TextScreenTest, AScreenMadeByHandStaysInsideItsPicture) {
+  TextScreen s;
+  s.columns = 255;
+  s.rows = 255;
+  s.charHeight = 200;
+  s.cellWidth = 40;
+  s.dotWidth = 7;
+  s.width = 100;
+  s.height = 50;
+  s.cells.fill(0x07DB);
+  s.glyphs.fill(0xFF);
+  s.palette[7] = 0x33;
+  std::vector<uint8_t> picture(100 * 50 + 16, 0xEE);
+  platform::RenderTextScreen(s, 0, picture.data());
+  for (std::size_t i = 100 * 50; i < picture.size(); ++i) EXPECT_EQ(picture[i], 0xEE) << i;
+  EXPECT_EQ(picture[0], 0x33);  // drawn as far as it fits
+}
+
 class CountingDisplay : public platform::DisplaySink {
  public:
   void ModeChanged(uint8_t) override {}
