@@ -97,7 +97,7 @@ void SetCursor(Place p) {
   Intr(kVideoInterrupt, regs);
 }
 
-// lines 0 blanks the rectangle.
+// The rectangle up by `lines` (0: all of it blank), the blanks in the text attribute.
 void ScrollUp(const Rect& r, uint8_t lines) {
   Registers regs;
   regs.ax = platform::Word(kScrollUp, lines);

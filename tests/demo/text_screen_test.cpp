@@ -25,6 +25,10 @@ using demo_test::kEscWord;
 
 class TextScreenDisplay : public demo_test::RecordingDisplay {
  public:
+  void ModeChanged(uint8_t mode) override {
+    if (modes.empty()) changesBeforeGraphics = changes;
+    RecordingDisplay::ModeChanged(mode);
+  }
   void TextChanged(const platform::TextScreen& screen) override {
     ++changes;
     if (modes.empty()) title = screen;  // the last one before graphics
@@ -32,6 +36,7 @@ class TextScreenDisplay : public demo_test::RecordingDisplay {
   }
   platform::TextScreen title, last;
   int changes = 0;
+  int changesBeforeGraphics = -1;
 };
 
 class ProgramTextScreen : public ::testing::Test {
@@ -106,10 +111,9 @@ TEST_F(ProgramTextScreen, TheTitleStandsBelowThePromptLineWithTheCursorAfterIt) 
 TEST_F(ProgramTextScreen, TheDisplayHearsOfEachWriteOnceAndNotOfThePause) {
   display.keysAtFrame[1] = {kEscWord};
   ASSERT_EQ(rt::RunProgram(ProgramMain), 0);
-  // Power-on, each of the title's write statements, and the text mode again
-  // after the animation; the 300 slices of the pause change nothing.
-  EXPECT_GE(display.changes, 1 + 12 + 1);
-  EXPECT_LE(display.changes, 1 + 12 + 3);
+  // Power-on and each of the title's 12 write statements; the 300 slices of
+  // the pause, each with its break check, change nothing.
+  EXPECT_EQ(display.changesBeforeGraphics, 1 + 12);
 }
 
 TEST_F(ProgramTextScreen, AfterTheAnimationTheTextModeComesBackCleared) {
