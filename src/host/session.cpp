@@ -210,8 +210,6 @@ int Session::RunProgram() {
   config.heapBytes = options_.heapKib * 1024u;
   config.hasFpu = !options_.noFpu;
   config.adapter = options_.adapter;
-  config.textColumns = im.textColumns;
-  config.textRows = im.textRows;
 
   im.realClock.Reset();
   im.virtualClock.Reset();

@@ -74,6 +74,8 @@ void KeyStatus(Registers& regs, bool old) {
 }
 
 void KeyboardBios(Registers& regs) {
+  // A program that looks for a key (and may wait for one) shows its screen.
+  PublishTextScreen();
   switch (Hi(regs.ax)) {
     case 0x00:
       ReadKey(regs, true);

@@ -1,6 +1,7 @@
 // DOS as far as the program meets it: the interrupt vector table, the break
-// and critical-error defaults, and writes to standard output that fail into
-// INT 24h. Program loading and exit belong to the runtime and the host.
+// and critical-error defaults, writes to standard output that fail into
+// INT 24h, and what COMMAND.COM left on the screen. Program loading and exit
+// belong to the runtime and the host.
 #include <array>
 
 #include "platform/machine.h"
@@ -10,8 +11,11 @@ namespace platform {
 
 namespace {
 
+constexpr uint8_t kVideoVector = 0x10;
 constexpr uint8_t kBreakVector = 0x23;
 constexpr uint8_t kCriticalErrorVector = 0x24;
+// The command line the program was started from, as the prompt echoed it.
+constexpr std::string_view kPromptLine = "C:\\>TAVORIN\r\n";
 
 // INT 24h, AH: bit 7 not a disk, bits 5-3 Ignore, Retry and Fail allowed, bit 0 a write.
 constexpr uint8_t kDeviceWriteError = 0x80 | 0x38 | 0x01;
@@ -42,6 +46,17 @@ uint8_t AskCriticalErrorHandler(uint8_t code) {
   return Lo(regs.ax);
 }
 
+// The console device's screen side: each character through the video BIOS
+// teletype, on the active page.
+void EchoOnScreen(std::string_view bytes) {
+  for (char c : bytes) {
+    Registers regs;
+    regs.ax = Word(0x0E, static_cast<uint8_t>(c));
+    regs.bx = Word(BiosDataByte(internal::kBdaActivePage), 0);
+    Interrupt(kVideoVector, regs);
+  }
+}
+
 }  // namespace
 
 namespace internal {
@@ -55,6 +70,8 @@ void InstallDosDefaults() {
 
 void ResetDos() { inCriticalError = false; }
 
+void ShowDosPrompt() { EchoOnScreen(kPromptLine); }
+
 }  // namespace internal
 
 void Interrupt(uint8_t n, Registers& regs) {
@@ -65,6 +82,12 @@ InterruptHandler GetVector(uint8_t n) { return vectors[n]; }
 void SetVector(uint8_t n, InterruptHandler handler) { vectors[n] = handler; }
 
 WriteResult DosWriteStdout(std::string_view bytes) {
+  const WriteResult result = DosWriteStdoutStream(bytes);
+  if (result.ok) EchoOnScreen(bytes);
+  return result;
+}
+
+WriteResult DosWriteStdoutStream(std::string_view bytes) {
   for (;;) {
     TextSink* text = internal::Text();  // the handler may have changed it
     if (text == nullptr) return {};

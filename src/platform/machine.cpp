@@ -57,6 +57,9 @@ TextSink* Text() { return text; }
 void PowerOn(const MachineConfig& newConfig) {
   config = newConfig;
   biosData.fill(0);
+  // The display hears of the screen once it stands, not of each step.
+  internal::HoldTextScreen(true);
+  internal::ForgetPublishedTextScreen();
   vga.Reset();
   keyboard.Reset();
   speaker.Reset();
@@ -67,6 +70,9 @@ void PowerOn(const MachineConfig& newConfig) {
   internal::InstallDosDefaults();
   internal::InstallVideoBios();
   internal::InstallKeyboardBios();
+  internal::ShowDosPrompt();
+  internal::HoldTextScreen(false);
+  internal::PublishTextScreen(true);
 }
 
 const MachineConfig& Config() { return config; }
@@ -81,20 +87,17 @@ Keyboard& TheKeyboard() { return keyboard; }
 Vga& TheVga() { return vga; }
 Speaker& TheSpeaker() { return speaker; }
 
-// Port map: 42h/43h timer channel 2, 61h speaker gate, 3C7h-3C9h the DAC.
-// Ports nobody answers read as FFh, like an open bus.
+// Port map: 42h/43h timer channel 2, 61h speaker gate; the VGA's 3B4h/3B5h/3BAh,
+// 3C0h-3CCh and 3D4h/3D5h/3DAh (vga.h). Ports nobody answers read as FFh,
+// like an open bus.
 uint8_t PortIn(uint16_t port) {
   switch (port) {
     case 0x42:
     case 0x43:
     case 0x61:
       return speaker.PortIn(port);
-    case Vga::kDacReadIndex:
-    case Vga::kDacWriteIndex:
-    case Vga::kDacData:
-      return vga.PortIn(port);
     default:
-      return 0xFF;
+      return Vga::HandlesPort(port) ? vga.PortIn(port, NowUs()) : 0xFF;
   }
 }
 
@@ -105,17 +108,14 @@ void PortOut(uint16_t port, uint8_t value) {
     case 0x61:
       speaker.PortOut(port, value, NowUs(), audio);
       break;
-    case Vga::kDacReadIndex:
-    case Vga::kDacWriteIndex:
-    case Vga::kDacData:
-      vga.PortOut(port, value);
-      break;
     default:
+      if (Vga::HandlesPort(port)) vga.PortOut(port, value);
       break;
   }
 }
 
 uint8_t* VideoMemory() { return vga.Memory(); }
+uint8_t* TextMemory() { return vga.TextMemory(); }
 
 // Offsets past the area read as 0 and take no writes.
 uint8_t BiosDataByte(uint16_t offset) { return offset < internal::kBdaSize ? biosData[offset] : 0; }
@@ -141,7 +141,11 @@ void PresentFrame() {
 
 uint64_t NowUs() { return TheClock().NowUs(); }
 uint32_t NowMs() { return static_cast<uint32_t>(NowUs() / 1000u); }
-void SleepMs(uint32_t ms) { TheClock().SleepUs(uint64_t{ms} * 1000u); }
+void SleepMs(uint32_t ms) {
+  // A program that waits shows the screen it left, also one written directly.
+  internal::PublishTextScreen();
+  TheClock().SleepUs(uint64_t{ms} * 1000u);
+}
 
 void TextSetAttribute(uint8_t attribute) {
   if (text != nullptr) text->SetAttribute(attribute);

@@ -3,6 +3,7 @@
 // the machine ships only a virtual clock and a null everything.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -27,6 +28,50 @@ struct Frame {
 // 6-bit DAC value to 8 bits, the way the picture is shown.
 constexpr uint8_t DacTo8(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
+// The text screen as the VGA shows it, everything copied: a value the host
+// may keep and draw on any thread (RenderTextScreen in platform/text_screen.h
+// turns it into DAC indices for a frame count).
+struct TextScreen {
+  static constexpr int kMaxColumns = 80;
+  static constexpr int kMaxRows = 50;
+  static constexpr int kGlyphBytes = 32;  // a glyph's rows, as the font plane keeps them
+  static constexpr int kFontBytes = 256 * kGlyphBytes;
+
+  uint8_t mode = 0x03;    // the BIOS mode number
+  bool graphics = false;  // a graphics mode shows: the rest tells what text memory holds
+  bool shown = true;      // false: the screen is blanked (overscan everywhere)
+  uint8_t columns = 80, rows = 25;
+  uint8_t charHeight = 16;             // scan lines of a character row
+  uint8_t cellWidth = 9;               // dots of a character cell, 8 or 9
+  uint8_t dotWidth = 1;                // pixels a dot: 2 in the 40-column modes
+  uint16_t width = 720, height = 400;  // the picture, in pixels
+
+  bool cursorOn = true;                      // enabled and on the screen
+  uint8_t cursorColumn = 0, cursorRow = 0;   // 0-based
+  uint8_t cursorStart = 13, cursorEnd = 14;  // scan lines, inclusive
+  uint8_t underlineLine = 31;                // attributes with colours 1 on 0 are underlined here
+
+  bool blink = true;                  // attribute bit 7 blinks (else: bright background)
+  bool lineGraphics = true;           // the ninth dot of C0h-DFh repeats the eighth
+  uint8_t colourPlanes = 0x0F;        // the colour bits that reach the palette
+  uint8_t colourSelect = 0;           // DAC index bits 6-7 (and 4-5, see paletteBits45)
+  bool paletteBits45 = false;         // colour select bits 0-1 stand for palette bits 4-5
+  uint8_t overscan = 0;               // the border's DAC index
+  std::array<uint8_t, 16> palette{};  // attribute colour to DAC index
+
+  // Character in the low byte, attribute in the high one; rows of `columns`
+  // cells from the first; cells past rows x columns are 0.
+  std::array<uint16_t, kMaxColumns * kMaxRows> cells{};
+  // The glyphs for attribute bit 3 clear (map B), then for it set (map A):
+  // kGlyphBytes a glyph, its first charHeight rows used, bit 7 the left dot.
+  std::array<uint8_t, 2 * kFontBytes> glyphs{};
+  std::array<uint8_t, 768> dac{};  // 6-bit red, green, blue
+
+  uint64_t vgaFrame = 0;  // the VGA's frame when this was taken (70.086 a second)
+
+  bool operator==(const TextScreen&) const = default;
+};
+
 class DisplaySink {
  public:
   virtual ~DisplaySink() = default;
@@ -34,6 +79,9 @@ class DisplaySink {
   virtual void ModeChanged(uint8_t mode) = 0;
   // Called on the program's thread after every Flip; may block for pacing.
   virtual void FrameFinished(const Frame& frame) = 0;
+  // The text screen changed (text, cursor, colours, font or geometry) while a
+  // text mode shows; on the program's thread. Valid only during the call.
+  virtual void TextChanged(const TextScreen&) {}
 };
 
 class KeyboardSource {

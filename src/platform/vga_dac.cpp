@@ -1,5 +1,4 @@
-// The VGA's video memory and its DAC, the 256-entry colour table, reached
-// through three ports. The video BIOS services are in bios_video.cpp.
+// The VGA's DAC, the 256-entry colour table, reached through three ports.
 //
 // DAC ports:
 //   3C7h write: read index; the next read of 3C9h starts with its red.
@@ -27,19 +26,7 @@ const std::array<uint8_t, 768> kDefaultDacTable = {
 
 const std::array<uint8_t, 768>& DefaultDacTable() { return kDefaultDacTable; }
 
-void Vga::Reset() {
-  memory_.fill(0);
-  dac_.fill(0);
-  readIndex_ = readComponent_ = 0;
-  writeIndex_ = writeComponent_ = 0;
-  lastIndexWasRead_ = false;
-  mode = 0x03;
-  fontHeight = 16;
-  textRows = 25;
-  textColumns = 80;
-}
-
-uint8_t Vga::PortIn(uint16_t port) {
+uint8_t Vga::DacIn(uint16_t port) {
   switch (port) {
     case kDacReadIndex:
       return lastIndexWasRead_ ? 0x03 : 0x00;
@@ -58,7 +45,7 @@ uint8_t Vga::PortIn(uint16_t port) {
   }
 }
 
-void Vga::PortOut(uint16_t port, uint8_t value) {
+void Vga::DacOut(uint16_t port, uint8_t value) {
   switch (port) {
     case kDacReadIndex:
       readIndex_ = value;

@@ -1,6 +1,6 @@
 // The runtime's text console: window and cursor (1-based), text attribute,
 // clears, keyboard with the pending extended key, break check, delay, sound.
-// It keeps its own model and writes through the machine's text device.
+// It writes to the machine's text screen and tells its text stream the same.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +36,7 @@ void Delay(uint16_t ms);
 void Sound(uint16_t hz);  // ignored for hz <= 18; divisor 1193181 div hz
 void NoSound();
 
-// The console's model follows written text (used by the text output).
+// Written text onto the screen at the cursor (used by the text output).
 void ConsoleTextWritten(const char* text, std::size_t length);
 
 }  // namespace rt

@@ -8,7 +8,7 @@
 namespace rt::detail {
 
 // One text output to standard output: the I/O result gates it, a failure sets
-// it, the console model follows what was written. The break check after it is
+// it, the screen shows what was written. The break check after it is
 // left to the caller so that the break's own "^C" cannot start another one.
 void OutputText(std::string_view bytes);
 
@@ -16,7 +16,7 @@ void OutputText(std::string_view bytes);
 void OpenStandardFiles();
 void CloseStandardFiles();
 
-// The console back to its start-up state for the machine's text screen.
+// The console back to its start-up state: the whole screen its window.
 void ResetConsole();
 // Tells the text device the attribute if TextAttr was changed behind its back.
 void SyncAttribute();

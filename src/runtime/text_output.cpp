@@ -1,6 +1,7 @@
 // Text output to standard output and the I/O result: each write statement is
-// one DOS write, gated by the I/O result and followed by the break check. The
-// console's model and keys live in console.cpp.
+// one DOS write to the text stream and the same text on the screen, gated by
+// the I/O result and followed by the break check. The screen side, the
+// cursor and the keys live in console.cpp.
 #include <algorithm>
 #include <string>
 
@@ -32,7 +33,9 @@ namespace detail {
 void OutputText(std::string_view bytes) {
   if (!standardOutputOpen || ioResult != 0 || bytes.empty()) return;
   SyncAttribute();
-  const platform::WriteResult result = platform::DosWriteStdout(bytes);
+  // The stream first: a failing write that the user answers (the dialogue
+  // over the cursor's row) decides whether the text reaches the screen.
+  const platform::WriteResult result = platform::DosWriteStdoutStream(bytes);
   if (!result.ok) {
     ioResult = static_cast<uint16_t>(kCriticalErrorBase + result.criticalCode);
     return;  // nothing reached the screen

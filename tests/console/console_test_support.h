@@ -1,5 +1,6 @@
 // Shared by the console tests: a text device and an audio sink that record
-// what reaches them, and a fixture that powers the machine on with both attached.
+// what reaches them, a fixture that powers the machine on with both attached,
+// and readers of the text screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -121,6 +122,17 @@ class ConsoleTest : public ::testing::Test {
     for (uint16_t word : words) platform::TheKeyboard().Push(word);
   }
   uint64_t ElapsedMs(uint64_t sinceUs) { return (clock.NowUs() - sinceUs) / 1000u; }
+
+  // Page 0 of text memory, 1-based as the console counts, 80 columns.
+  static uint8_t AttributeAt(int x, int y) {
+    return platform::TextMemory()[2 * ((y - 1) * 80 + (x - 1)) + 1];
+  }
+  static std::string RowText(int y) {
+    std::string row;
+    for (int x = 1; x <= 80; ++x)
+      row += static_cast<char>(platform::TextMemory()[2 * ((y - 1) * 80 + (x - 1))]);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  }
 
   RecordingText text;
   RecordingAudio audio;

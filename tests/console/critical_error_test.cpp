@@ -10,6 +10,8 @@
 #include "console/exit_report.h"
 #include "console/tone.h"
 #include "console_test_support.h"
+#include "platform/sinks.h"
+#include "support/text_screen_picture.h"
 
 namespace {
 
@@ -170,6 +172,26 @@ TEST_F(CriticalErrorTest, PutsTheCursorBackWhereItWas) {
   EXPECT_EQ(rt::WhereY(), 10);
 }
 
+TEST_F(CriticalErrorTest, TheDialogueIsWrittenOverTheCursorsRowOnTheScreen) {
+  rt::GotoXY(1, 10);
+  rt::Write(std::string(80, '='));  // the row under the dialogue, all of it
+  rt::GotoXY(1, 11);
+  rt::Write("next row");
+  rt::GotoXY(40, 10);
+  PushKeys({kKeyX, kKeyI});
+  platform::Registers regs = Entry(0x39, 0, 0);
+  CriticalErrorHandler(regs);
+  platform::TextScreen screen;
+  platform::CaptureTextScreen(screen);
+  testing_support::SaveTextScreenPicture(screen, 0, "dialogue");
+  EXPECT_EQ(RowText(10), "disk error at drive A: disk write protected !   I)gnore R)etry B)reak ?  I");
+  for (int x = 1; x <= 80; ++x) EXPECT_EQ(AttributeAt(x, 10), 0x07) << x;
+  EXPECT_EQ(RowText(9), "");
+  EXPECT_EQ(RowText(11), "next row");
+  EXPECT_EQ(rt::WhereX(), 40);
+  EXPECT_EQ(rt::WhereY(), 10);
+}
+
 TEST_F(CriticalErrorTest, AnswersEvenWhenItsTextCannotBeWritten) {
   rt::SetIOResult(101);
   PushKeys({kKeyX, kKeyF});
@@ -193,6 +215,15 @@ class FailingWriteTest : public CriticalErrorTest {
   }
   static constexpr char kDialogue[] = "\rdevice error :write fault !   I)gnore R)etry B)reak ?  R\b";
 };
+
+TEST_F(FailingWriteTest, TheScreenShowsTheDialogueWhileStandardOutputStaysDown) {
+  text.failingWrites = 1000;
+  PushKeys({kKeyF});
+  rt::Write("hello");
+  EXPECT_EQ(RowText(2), "device error :write fault !   I)gnore R)etry B)reak ?  F");
+  EXPECT_EQ(rt::WhereX(), 1);  // "hello" failed: it never reached the screen
+  EXPECT_EQ(rt::WhereY(), 2);
+}
 
 TEST_F(FailingWriteTest, RetryWritesAgain) {
   text.failingWrites = 1;

@@ -10,6 +10,8 @@
 #include "console/critical_error.h"
 #include "console/tone.h"
 #include "console_test_support.h"
+#include "platform/sinks.h"
+#include "support/text_screen_picture.h"
 
 namespace {
 
@@ -101,6 +103,24 @@ TEST_F(ExitReportTest, ReportLineIsLightRedOnBlackWithAYellowSpace) {
   EXPECT_EQ(text.Text(), red + yellow);
 }
 
+TEST_F(ExitReportTest, TheReportsColoursStandInVideoMemory) {
+  rt::GotoXY(1, 5);
+  rt::TextAttr = 0x1F;
+  rt::ExitCode = 203;
+  rt::ErrorAddress = 0x0A3F01C2u;
+  WriteExitReport();
+  platform::TextScreen screen;
+  platform::CaptureTextScreen(screen);
+  testing_support::SaveTextScreenPicture(screen, 0, "report");
+  const std::string line = "Runtime error 203 at 0A3F:01C2, heap overflow";
+  EXPECT_EQ(RowText(5), line);
+  for (int x = 1; x <= static_cast<int>(line.size()); ++x) EXPECT_EQ(AttributeAt(x, 5), 0x0C) << x;
+  EXPECT_EQ(AttributeAt(static_cast<int>(line.size()) + 1, 5), 0x0E);  // the yellow space
+  EXPECT_EQ(AttributeAt(static_cast<int>(line.size()) + 2, 5), 0x07);
+  EXPECT_EQ(rt::WhereX(), 1);
+  EXPECT_EQ(rt::WhereY(), 6);
+}
+
 struct ReportCase {
   uint16_t exitCode;
   uint32_t address;
@@ -176,6 +196,10 @@ TEST_F(ProgramEndTest, RunTimeErrorReportStandsAboveTheRuntimesLine) {
   EXPECT_EQ(code, 203);
   EXPECT_EQ(text.Text(),
             "Runtime error 203 at 0A3F:01C2, heap overflow \r\nRuntime error 203 at 0A3F:01C2.\r\n");
+  // On the screen too, below the prompt line: the runtime's line through DOS.
+  EXPECT_EQ(RowText(2), "Runtime error 203 at 0A3F:01C2, heap overflow");
+  EXPECT_EQ(RowText(3), "Runtime error 203 at 0A3F:01C2.");
+  EXPECT_EQ(AttributeAt(1, 3), 0x07);
 }
 
 TEST_F(ProgramEndTest, CleanEndWritesNothing) {

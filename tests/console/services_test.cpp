@@ -60,7 +60,7 @@ TEST_F(ServicesTest, GetKeyGivesCodesAndExtendedKeysInTwoReads) {
 
 TEST_F(ServicesTest, SelectTextFontLoadsTheFont) {
   ConsoleServices.SelectTextFont(1);
-  EXPECT_EQ(platform::TheVga().fontHeight, 8);
+  EXPECT_EQ(platform::TheVga().CharHeight(), 8);
 }
 
 TEST_F(ServicesTest, InitialisationClearsAPendingIOResult) {

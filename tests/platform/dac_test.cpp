@@ -34,13 +34,14 @@ TEST_F(DacTest, DataPortCyclesRedGreenBlueAndWrapsFrom255To0) {
 }
 
 TEST_F(DacTest, WritingTheIndexRestartsAtRed) {
+  const uint8_t green20 = Dac()[20 * 3 + 1];
   PortOut(Vga::kDacWriteIndex, 10);
   PortOut(Vga::kDacData, 5);  // red of 10 only
   PortOut(Vga::kDacWriteIndex, 20);
   PortOut(Vga::kDacData, 6);
   EXPECT_EQ(Dac()[10 * 3], 5);
   EXPECT_EQ(Dac()[20 * 3], 6);
-  EXPECT_EQ(Dac()[20 * 3 + 1], platform::DefaultDacTable()[20 * 3 + 1]);
+  EXPECT_EQ(Dac()[20 * 3 + 1], green20);
 }
 
 TEST_F(DacTest, KeepsTheLowSixBitsOfEveryValue) {

@@ -1,6 +1,7 @@
 // Tests of DOS: the vector table and its defaults, and writes to standard
-// output that fail into INT 24h, with the handler's answers, its own writes
-// while it runs and a break that ends the program by throwing.
+// output: on the screen through the teletype, failing into INT 24h, with the
+// handler's answers, its own writes while it runs and a break that ends the
+// program by throwing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -100,6 +101,28 @@ TEST_F(DosTest, WriteGoesToTheTextDevice) {
   EXPECT_TRUE(DosWriteStdout("hello").ok);
   EXPECT_EQ(text.written, "hello");
   EXPECT_TRUE(handlers.seen.empty());
+}
+
+TEST_F(DosTest, WritesReachTheScreenThroughTheTeletypeOnceTheyAreWritten) {
+  EXPECT_EQ(Video(0x0300).dx, 0x0100);  // below the prompt line
+  platform::TextMemory()[2 * 80 + 1] = 0x1F;
+  DosWriteStdout("Runtime error\r\n");
+  EXPECT_EQ(RowText(1), "Runtime error");
+  EXPECT_EQ(AttributeAt(1, 0), 0x1F);  // the teletype keeps the cells' attributes
+  EXPECT_EQ(Video(0x0300).dx, 0x0200);
+  // The console's own copy goes to the stream only.
+  EXPECT_TRUE(platform::DosWriteStdoutStream("stream").ok);
+  EXPECT_EQ(RowText(2), "");
+  EXPECT_EQ(text.written, "Runtime error\r\nstream");
+  // A write that fails in the end shows nothing; an ignored one shows.
+  Fail(1, 0x0A);
+  handlers.answers = {3};
+  EXPECT_FALSE(DosWriteStdout("failed").ok);
+  EXPECT_EQ(RowText(2), "");
+  Fail(1, 0x0A);
+  handlers.answers = {0};
+  EXPECT_TRUE(DosWriteStdout("ignored").ok);
+  EXPECT_EQ(RowText(2), "ignored");
 }
 
 TEST_F(DosTest, WriteWithoutATextDeviceSucceeds) {

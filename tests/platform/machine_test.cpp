@@ -102,12 +102,10 @@ TEST_F(MachineTest, ConfigIsTheOnePoweredOnWith) {
   config.heapBytes = 4096;
   config.hasFpu = false;
   config.adapter = platform::Adapter::kEga;
-  config.textColumns = 132;
   platform::PowerOn(config);
   EXPECT_EQ(platform::Config().heapBytes, 4096u);
   EXPECT_FALSE(platform::Config().hasFpu);
   EXPECT_EQ(platform::Config().adapter, platform::Adapter::kEga);
-  EXPECT_EQ(platform::Config().textColumns, 132);
 }
 
 TEST_F(MachineTest, PowerOnClearsVideoMemoryAndTheDataArea) {
@@ -131,7 +129,9 @@ TEST_F(MachineTest, DataAreaWordsAreLittleEndianAndOutsideOffsetsAreInert) {
 }
 
 TEST_F(MachineTest, PortsNobodyAnswersReadAsOpenBus) {
-  for (uint16_t port : {uint16_t{0x60}, uint16_t{0x3DA}, uint16_t{0x43}, uint16_t{0xFFFF}}) {
+  // 3B4h-3BAh: the monochrome CRT controller, which a colour mode does not answer at.
+  for (uint16_t port : {uint16_t{0x60}, uint16_t{0x3B4}, uint16_t{0x3B5}, uint16_t{0x3BA}, uint16_t{0x43},
+                        uint16_t{0xFFFF}}) {
     platform::PortOut(port, 0x12);
     EXPECT_EQ(platform::PortIn(port), 0xFF) << std::hex << port;
   }

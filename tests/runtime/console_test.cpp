@@ -1,6 +1,7 @@
-// Tests of the runtime's console: attribute rules, window and cursor with the
-// model that follows written text, clears, key reads with extended keys, the
-// break check, delay on a virtual clock, and sound through the timer ports.
+// Tests of the runtime's console: attribute rules, window and cursor on the
+// BIOS's cursor, written text on the screen with its wrap and scroll, clears
+// in the attribute, key reads with extended keys, the break check, delay on a
+// virtual clock, and sound through the timer ports.
 #include "runtime/console.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,8 @@ TEST_F(ConsoleTest, GotoXYMovesWithinTheWindowAndIgnoresPlacesOutside) {
   rt::GotoXY(10, 5);
   EXPECT_EQ(rt::WhereX(), 10);
   EXPECT_EQ(rt::WhereY(), 5);
-  EXPECT_EQ(device.events, (std::vector<std::string>{"move:1,1->10,5"}));
+  // From below the power-on prompt line.
+  EXPECT_EQ(device.events, (std::vector<std::string>{"move:1,2->10,5"}));
   device.events.clear();
   const uint8_t outside[][2] = {{0, 1}, {1, 0}, {81, 1}, {1, 26}, {255, 255}};
   for (const auto& p : outside) rt::GotoXY(p[0], p[1]);
@@ -150,11 +152,12 @@ TEST_F(ConsoleTest, CursorModelWrapsAtTheWindowsEdges) {
   EXPECT_EQ(rt::WhereY(), 2);
 }
 
-TEST_F(ConsoleTest, TextScreenSizeComesFromTheMachine) {
-  platform::MachineConfig config;
-  config.textColumns = 40;
-  config.textRows = 50;
-  PowerOn(config);
+TEST_F(ConsoleTest, TextScreenSizeComesFromTheBiosDataArea) {
+  platform::Registers regs;
+  regs.ax = 0x0001;  // 40 x 25
+  platform::Interrupt(0x10, regs);
+  regs.ax = 0x1112;  // the 8 x 8 font: 50 rows
+  platform::Interrupt(0x10, regs);
   rt::GotoXY(40, 50);
   EXPECT_EQ(rt::WhereX(), 40);
   EXPECT_EQ(rt::WhereY(), 50);
@@ -165,6 +168,85 @@ TEST_F(ConsoleTest, TextScreenSizeComesFromTheMachine) {
   EXPECT_EQ(rt::WhereY(), 50);
 }
 
+TEST_F(ConsoleTest, TextGoesOnTheScreenAtTheCursorInTheAttribute) {
+  rt::GotoXY(78, 3);
+  rt::TextColor(14);
+  rt::TextBackground(1);
+  rt::Write("abcd");
+  EXPECT_EQ(RowText(3), std::string(77, ' ') + "abc");
+  EXPECT_EQ(RowText(4), "d");
+  EXPECT_EQ(AttributeAt(80, 3), 0x1E);
+  EXPECT_EQ(AttributeAt(1, 4), 0x1E);
+  EXPECT_EQ(AttributeAt(2, 4), 0x07);
+  EXPECT_EQ(BiosCursor(), std::make_pair(2, 4));
+  rt::Write("\b\bX\a\r");  // backspace stops at the edge; the bell shows nothing
+  EXPECT_EQ(RowText(4), "X");
+  EXPECT_EQ(BiosCursor(), std::make_pair(1, 4));
+}
+
+TEST_F(ConsoleTest, TheBottomRowScrollsTheScreenUpInTheAttribute) {
+  for (int y = 1; y <= 25; ++y) {
+    rt::GotoXY(1, static_cast<uint8_t>(y));
+    rt::Write(std::string(1, static_cast<char>('a' + y - 1)));
+  }
+  rt::TextBackground(4);
+  rt::Write("\r\n");
+  EXPECT_EQ(RowText(1), "b");
+  EXPECT_EQ(RowText(24), "y");
+  EXPECT_EQ(RowText(25), "");
+  EXPECT_EQ(AttributeAt(40, 25), 0x47);
+  EXPECT_EQ(AttributeAt(40, 24), 0x07);
+  EXPECT_EQ(rt::WhereY(), 25);
+  rt::GotoXY(80, 25);
+  rt::Write("z");  // the last cell: the wrap scrolls again
+  EXPECT_EQ(RowText(24).back(), 'z');
+  EXPECT_EQ(BiosCursor(), std::make_pair(1, 25));
+}
+
+TEST_F(ConsoleTest, AWindowScrollsOnlyItself) {
+  for (int i = 0; i < 80 * 25; ++i) platform::TextMemory()[2 * i] = static_cast<uint8_t>('a' + i / 80);
+  rt::Window(11, 6, 20, 7);
+  rt::Write("0123456789ABCDEFGHIJ!");
+  EXPECT_EQ(RowText(5), std::string(80, 'e'));
+  EXPECT_EQ(RowText(6), std::string(10, 'f') + "ABCDEFGHIJ" + std::string(60, 'f'));
+  EXPECT_EQ(RowText(7), std::string(10, 'g') + "!         " + std::string(60, 'g'));
+  EXPECT_EQ(RowText(8), std::string(80, 'h'));
+  EXPECT_EQ(rt::WhereX(), 2);
+  EXPECT_EQ(rt::WhereY(), 2);
+}
+
+TEST_F(ConsoleTest, ClearsFillWithTheAttribute) {
+  rt::GotoXY(1, 5);
+  rt::Write("keep this, lose that");
+  rt::GotoXY(12, 5);
+  rt::TextBackground(2);
+  rt::ClrEol();
+  EXPECT_EQ(RowText(5), "keep this,");
+  EXPECT_EQ(AttributeAt(11, 5), 0x07);
+  EXPECT_EQ(AttributeAt(12, 5), 0x27);
+  EXPECT_EQ(AttributeAt(80, 5), 0x27);
+  rt::Window(3, 3, 6, 4);
+  rt::TextBackground(5);
+  rt::ClrScr();
+  EXPECT_EQ(AttributeAt(3, 3), 0x57);
+  EXPECT_EQ(AttributeAt(6, 4), 0x57);
+  EXPECT_EQ(AttributeAt(7, 4), 0x07);
+  EXPECT_EQ(AttributeAt(12, 5), 0x27);
+  EXPECT_EQ(RowText(1), "C:\\>TAVORIN");  // outside the window
+  EXPECT_EQ(BiosCursor(), std::make_pair(3, 3));
+}
+
+TEST_F(ConsoleTest, TheCursorIsTheBiosCursorWhoeverMovedIt) {
+  platform::Registers regs;
+  regs.ax = 0x0200;
+  regs.dx = 0x0913;  // row 9, column 19, 0-based
+  platform::Interrupt(0x10, regs);
+  EXPECT_EQ(rt::WhereX(), 20);
+  EXPECT_EQ(rt::WhereY(), 10);
+  rt::Write("q");
+  EXPECT_EQ(CharAt(20, 10), 'q');
+}
+
 TEST_F(ConsoleTest, ClrScrClearsAndHomesClrEolKeepsTheCursor) {
   rt::GotoXY(10, 5);
   rt::ClrEol();
@@ -172,7 +254,7 @@ TEST_F(ConsoleTest, ClrScrClearsAndHomesClrEolKeepsTheCursor) {
   rt::ClrScr();
   EXPECT_EQ(rt::WhereX(), 1);
   EXPECT_EQ(rt::WhereY(), 1);
-  EXPECT_EQ(device.events, (std::vector<std::string>{"move:1,1->10,5", "clreol", "clrscr"}));
+  EXPECT_EQ(device.events, (std::vector<std::string>{"move:1,2->10,5", "clreol", "clrscr"}));
 }
 
 TEST_F(ConsoleTest, ClrScrInAWindowHomesToItsCorner) {

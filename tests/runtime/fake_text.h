@@ -1,11 +1,13 @@
 // A text device for the runtime's tests: keeps every byte written and every
 // attribute, cursor move and clear in order, and can fail writes on demand.
-// Also the fixture that powers the machine on with it attached.
+// Also the fixture that powers the machine on with it attached, and readers
+// of the text screen.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -53,6 +55,22 @@ class MachineTest : public ::testing::Test {
     platform::AttachClock(nullptr);
     platform::PowerOn(config);
     rt::ResetRuntime();
+  }
+
+  // Page 0 of text memory, 1-based as the console counts, 80 columns.
+  static uint8_t CharAt(int x, int y) { return platform::TextMemory()[2 * ((y - 1) * 80 + (x - 1))]; }
+  static uint8_t AttributeAt(int x, int y) {
+    return platform::TextMemory()[2 * ((y - 1) * 80 + (x - 1)) + 1];
+  }
+  static std::string RowText(int y) {
+    std::string text;
+    for (int x = 1; x <= 80; ++x) text += static_cast<char>(CharAt(x, y));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  // The cursor as the BIOS keeps it, 1-based.
+  static std::pair<int, int> BiosCursor() {
+    const uint16_t position = platform::BiosDataWord(0x50);
+    return {(position & 0xFF) + 1, (position >> 8) + 1};
   }
 
   FakeText device;

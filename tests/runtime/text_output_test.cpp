@@ -58,7 +58,8 @@ TEST_F(TextOutputTest, NonZeroIOResultSilencesWritesUntilRead) {
   rt::WriteInt(1, 0);
   rt::WriteLn();
   EXPECT_EQ(device.writes, 0);
-  EXPECT_EQ(rt::WhereX(), 1);  // the console model did not move either
+  EXPECT_EQ(rt::WhereX(), 1);  // nothing reached the screen either
+  EXPECT_EQ(RowText(2), "");
   EXPECT_EQ(rt::IOResult(), 103);
   EXPECT_EQ(rt::IOResult(), 0);  // reading cleared it
   rt::Write("shown");
@@ -87,6 +88,7 @@ TEST_F(TextOutputTest, FailedWriteLeaves150PlusTheCriticalCode) {
   EXPECT_EQ(resultAfterSecond, 0);
   EXPECT_EQ(rt::ExitCode, 0);
   EXPECT_EQ(device.text, "");
+  EXPECT_EQ(RowText(2), "");  // the screen shows what the stream took, nothing more
 }
 
 TEST_F(TextOutputTest, BreakAnsweredToAFailedWriteEndsWith255) {

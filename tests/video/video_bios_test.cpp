@@ -1,5 +1,6 @@
 // Tests of the video BIOS services: the INT 10h calls each operation makes (seen
-// by a fake BIOS at the vector), font kinds, and a round trip on the machine's BIOS.
+// by a fake BIOS at the vector), font kinds, and a round trip on the machine's
+// BIOS that brings the text screen back with its rows and glyphs.
 #include "video/video_bios.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 #include "platform/machine.h"
 #include "platform/registers.h"
+#include "platform/rom_fonts.h"
+#include "platform/sinks.h"
 #include "platform/vga.h"
 
 namespace {
@@ -155,21 +158,35 @@ TEST_F(VideoBiosTest, RoundTripThroughGraphicsKeepsThe8x16TextMode) {
   EXPECT_EQ(GetVideoMode(), 0x13);
   LeaveGraphics();
   EXPECT_EQ(GetVideoMode(), 0x03);
-  EXPECT_EQ(platform::TheVga().fontHeight, 16);
-  EXPECT_EQ(platform::TheVga().textRows, 25);
+  EXPECT_EQ(platform::TheVga().CharHeight(), 16);
+  EXPECT_EQ(platform::TheVga().Rows(), 25);
   EXPECT_EQ(TextColumns, 80);
 }
 
 TEST_F(VideoBiosTest, RoundTripThroughGraphicsBringsBackThe50RowsOfThe8x8Font) {
   SetTextFont(1);
-  ASSERT_EQ(platform::TheVga().textRows, 50);
+  ASSERT_EQ(platform::TheVga().Rows(), 50);
   InitVideoBios();
   EXPECT_EQ(SavedFontKind, 1);
   EnterGraphics();
   LeaveGraphics();
   EXPECT_EQ(GetVideoMode(), 0x03);
-  EXPECT_EQ(platform::TheVga().fontHeight, 8);
-  EXPECT_EQ(platform::TheVga().textRows, 50);
+  EXPECT_EQ(platform::TheVga().CharHeight(), 8);
+  EXPECT_EQ(platform::TheVga().Rows(), 50);
+  // The screen the display gets back: 50 blank rows drawn in the 8 x 8 glyphs.
+  platform::TextScreen screen;
+  platform::CaptureTextScreen(screen);
+  EXPECT_FALSE(screen.graphics);
+  EXPECT_EQ(screen.rows, 50);
+  EXPECT_EQ(screen.charHeight, 8);
+  for (int c = 0; c < 256; ++c) {
+    for (int line = 0; line < 8; ++line) {
+      ASSERT_EQ(screen.glyphs[static_cast<size_t>(c * 32 + line)],
+                platform::kRomFont8x8[static_cast<size_t>(c * 8 + line)])
+          << c << " " << line;
+    }
+  }
+  for (int i = 0; i < 80 * 50; ++i) ASSERT_EQ(screen.cells[static_cast<size_t>(i)], 0x0720) << i;
 }
 
 }  // namespace
