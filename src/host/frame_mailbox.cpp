@@ -13,7 +13,7 @@ void FrameMailbox::ModeChanged(uint8_t mode) {
   newest_.modeSequence = ++newest_.sequence;
   newest_.frame.number = 0;
   newest_.frameSequence = newest_.sequence;
-  Posted(lock);
+  Posted(lock, true);
 }
 
 void FrameMailbox::FrameFinished(const platform::Frame& frame) {
@@ -23,18 +23,18 @@ void FrameMailbox::FrameFinished(const platform::Frame& frame) {
   std::memcpy(newest_.frame.pixels.data(), frame.pixels, newest_.frame.pixels.size());
   std::memcpy(newest_.frame.dac.data(), frame.dac, newest_.frame.dac.size());
   newest_.frameSequence = ++newest_.sequence;
-  Posted(lock);
+  Posted(lock, false);
 }
 
 void FrameMailbox::End() {
   std::unique_lock lock(mutex_);
   newest_.ended = true;
   ++newest_.sequence;
-  Posted(lock);
+  Posted(lock, true);
 }
 
-void FrameMailbox::Posted(std::unique_lock<std::mutex>& lock) {
-  const bool wake = std::exchange(armed_, false);
+void FrameMailbox::Posted(std::unique_lock<std::mutex>& lock, bool wakeAnyway) {
+  const bool wake = std::exchange(armed_, false) || wakeAnyway;
   lock.unlock();
   posted_.notify_all();
   // The waker may take locks of its own (SDL's event queue): never under ours.

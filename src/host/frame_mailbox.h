@@ -50,7 +50,9 @@ class FrameMailbox : public platform::DisplaySink {
 
   // The one way a post wakes a presenter that waits on something of its own
   // (SDL's event queue, poll): called on the posting thread, outside the
-  // lock, once for each Arm. Set it before the program starts, clear it after.
+  // lock, for the first frame after an Arm and for every mode change and the
+  // end, which a presenter acts on at once. Set it before the program starts,
+  // clear it after.
   void SetWaker(std::function<void()> wake);
   // Asks for a call of the waker at the next post. False when a post newer
   // than seen is there already: take it rather than wait.
@@ -62,7 +64,7 @@ class FrameMailbox : public platform::DisplaySink {
   unsigned TakeNewer(DisplayState& have);
 
  private:
-  void Posted(std::unique_lock<std::mutex>& lock);
+  void Posted(std::unique_lock<std::mutex>& lock, bool wakeAnyway);
 
   std::mutex mutex_;
   std::condition_variable posted_;

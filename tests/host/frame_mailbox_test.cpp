@@ -1,6 +1,6 @@
 // The frame mailbox: a presenter takes only what is newer than what it has,
-// a mode change empties the frame, the waker is called once for each Arm and
-// never without one, and frames taken across threads are whole.
+// a mode change empties the frame, a frame wakes the presenter only when it
+// asked, and frames taken across threads are whole.
 #include "host/frame_mailbox.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +87,9 @@ TEST(FrameMailbox, AModeChangeEmptiesTheFrameTakenBeforeAndAfterIt) {
   EXPECT_EQ(have.frame.number, 3u);
 }
 
-TEST(FrameMailbox, TheWakerIsCalledOnceForEachArmAndNeverWithoutOne) {
+// Frames faster than the presenter shows them must not wake it each; what
+// it acts on at once (a mode change, the end) always does.
+TEST(FrameMailbox, AFrameWakesOnceForEachArmAModeChangeAndTheEndAlways) {
   FrameMailbox mailbox;
   int wakes = 0;
   mailbox.SetWaker([&] { ++wakes; });
@@ -96,25 +98,23 @@ TEST(FrameMailbox, TheWakerIsCalledOnceForEachArmAndNeverWithoutOne) {
   PostFrame(mailbox, 1);
   EXPECT_EQ(wakes, 0) << "not asked for";
   EXPECT_FALSE(mailbox.Arm(have.sequence)) << "a post is waiting: take it, do not wait";
-  EXPECT_EQ(wakes, 0);
-
   mailbox.TakeNewer(have);
   EXPECT_TRUE(mailbox.Arm(have.sequence));
   PostFrame(mailbox, 2);
   PostFrame(mailbox, 3);
-  mailbox.ModeChanged(0x03);
-  EXPECT_EQ(wakes, 1) << "one wake for one Arm, whatever follows";
+  EXPECT_EQ(wakes, 1) << "one wake for one Arm";
 
-  mailbox.TakeNewer(have);
-  EXPECT_TRUE(mailbox.Arm(have.sequence));
+  mailbox.ModeChanged(0x03);
+  mailbox.ModeChanged(0x13);
+  EXPECT_EQ(wakes, 3) << "mode changes, asked for or not";
   mailbox.End();
-  EXPECT_EQ(wakes, 2) << "the end wakes too";
+  EXPECT_EQ(wakes, 4) << "the end";
 
   mailbox.SetWaker(nullptr);
   mailbox.TakeNewer(have);
   EXPECT_TRUE(mailbox.Arm(have.sequence));
   PostFrame(mailbox, 4);
-  EXPECT_EQ(wakes, 2) << "a waker taken away is not called";
+  EXPECT_EQ(wakes, 4) << "a waker taken away is not called";
 }
 
 // The program's thread posts as fast as it can while the presenter waits on

@@ -167,7 +167,7 @@ class TerminalFrontend : public Frontend {
     (void)ignored;
   }
   void Loop();
-  void Take(SteadyClock::time_point now);
+  void Take(SteadyClock::time_point now, bool woken);
   void FollowMode();
   void HandleSignals();
   void ReadKeys(SteadyClock::time_point now);
@@ -245,8 +245,9 @@ int TerminalFrontend::Run(Session& session) {
 }
 
 // One poll for everything: keys, signals and the mailbox's posts all come as
-// readable descriptors. Posts wake the loop only when it asks for one: in
-// text, or once the present slot has come and no newer frame waits.
+// readable descriptors. A frame wakes the loop only when it asks for one (in
+// text, or once the present slot has come and nothing newer waits); a mode
+// change and the end always do.
 void TerminalFrontend::Loop() {
   std::vector<uint8_t> drain(64);
   FrameMailbox& mailbox = session_->Mailbox();
@@ -269,7 +270,8 @@ void TerminalFrontend::Loop() {
     pollfd fds[2] = {{wake_[0], POLLIN, 0}, {stdinOpen_ ? STDIN_FILENO : -1, 0, 0}};
     if (attached_ && stdinOpen_) fds[1].events = POLLIN;
     ::poll(fds, 2, static_cast<int>(std::max<int64_t>(0, timeout.count())));
-    if (fds[0].revents & POLLIN) {
+    const bool woken = (fds[0].revents & POLLIN) != 0;
+    if (woken) {
       while (::read(wake_[0], drain.data(), drain.size()) > 0) {
       }
     }
@@ -280,15 +282,15 @@ void TerminalFrontend::Loop() {
       decoder_.Timeout(keys_);
       Deliver();
     }
-    Take(now);
+    Take(now, woken);
     if (graphics13h_ && attached_) Present(now);
   }
 }
 
-// While the picture shows, frames are taken at the present slot only; in
-// text everything is taken as it comes (mode changes, the end).
-void TerminalFrontend::Take(SteadyClock::time_point now) {
-  if (graphics13h_ && attached_ && now < nextPresent_) return;
+// While the picture shows, the display is taken at the present slot, or at
+// once after a wake (a mode change, the end); in text as it comes.
+void TerminalFrontend::Take(SteadyClock::time_point now, bool woken) {
+  if (graphics13h_ && attached_ && now < nextPresent_ && !woken) return;
   const unsigned changes = session_->Mailbox().TakeNewer(display_);
   if (changes & kModeChanged) FollowMode();
   if (changes & kFrameChanged) fresh_ = true;
@@ -373,7 +375,7 @@ void TerminalFrontend::Present(SteadyClock::time_point now) {
     painter_->Reset();
     repaint_ = true;
   }
-  if (!fresh_ && !repaint_) return;
+  if (!repaint_ && !(fresh_ && now >= nextPresent_)) return;
   std::string out;
   const auto paintStart = SteadyClock::now();
   if (display_.frame.number != 0) {

@@ -5,13 +5,13 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/frontend.h"
@@ -60,6 +60,7 @@ class WindowFrontend : public Frontend {
   bool quitFollows_ = false;  // a close event was just turned into a break
   bool fresh_ = false;        // display_'s frame is newer than what the window shows
   bool needDraw_ = false;     // the window must be drawn again
+  bool woken_ = false;        // the mailbox's wake event came
   Clock::time_point nextPresent_ = Clock::now();
   Clock::duration presentInterval_{};
 };
@@ -105,14 +106,16 @@ int WindowFrontend::Run(Session& session) {
     } else {
       WaitWithoutWindow(mailbox, session);
     }
-    // With a window, the display is taken at the present slot only: what
-    // comes between two slots is never copied.
-    if (presenter_.IsOpen() && Clock::now() < nextPresent_) continue;
+    // With a window, the display is taken at the present slot, or at once
+    // when the mailbox woke the loop (a mode change, the end): frames that
+    // come between two slots are never copied.
+    const bool slot = Clock::now() >= nextPresent_;
+    if (presenter_.IsOpen() && !slot && !std::exchange(woken_, false)) continue;
     const unsigned changes = mailbox.TakeNewer(display_);
     if (changes & kEnded) break;
     if (changes & kModeChanged) FollowMode(session);
     if (changes & kFrameChanged) fresh_ = true;
-    if (presenter_.IsOpen() && (fresh_ || needDraw_)) Present();
+    if (presenter_.IsOpen() && Clock::now() >= nextPresent_ && (fresh_ || needDraw_)) Present();
   }
 
   program.join();
@@ -200,6 +203,7 @@ void WindowFrontend::Present() {
 void WindowFrontend::Handle(const SDL_Event& event, Session& session) {
   if (waker_.IsWake(event)) {
     waker_.Taken();
+    woken_ = true;
     return;
   }
   switch (event.type) {
