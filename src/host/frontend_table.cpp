@@ -35,13 +35,15 @@ std::span<const FrontendRow> Frontends() { return kFrontends; }
 std::unique_ptr<Frontend> ChooseFrontend(FrontendKind asked, Session& session, std::string& refusal) {
   std::string why;
   if (asked == FrontendKind::kAuto) {
+    bool tried = false;
     for (const FrontendRow& row : kFrontends) {
       if (!row.automatic || row.make == nullptr) continue;
+      tried = true;
       if (std::unique_ptr<Frontend> frontend = row.make(session, why)) return frontend;
     }
-    refusal =
-        "no display can be opened and standard output is not a terminal; "
-        "for a run without either, use --headless --frames N";
+    refusal = tried ? "no display can be opened and standard output is not a terminal; "
+                      "for a run without either, use --headless --frames N"
+                    : "this build has only the headless frontend: use --headless --frames N";
     return nullptr;
   }
   for (const FrontendRow& row : kFrontends) {
