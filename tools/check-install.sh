@@ -6,6 +6,10 @@
 #   install BUILD yes|no   an install into a fresh prefix holds the binary, the
 #                      manual page and, with the window (yes), the desktop
 #                      entry and the icons
+#   anywhere BUILD     installed into a fresh prefix (not the configured one)
+#                      and moved from there, the binary still runs headless,
+#                      opens its window (Xvfb) and draws in a terminal (tmux),
+#                      each the build has, and each exits 0
 # Exit 77 (skipped) when the checking tool is not installed.
 set -euo pipefail
 mode=$1
@@ -68,8 +72,82 @@ case $mode in
       done
     fi
     ;;
+  anywhere)
+    build=$2
+    has() { grep -qx "$1:BOOL=ON" "$build/CMakeCache.txt"; }
+    window=no terminal=no
+    if has TAVORIN_WINDOW; then
+      if command -v Xvfb >/dev/null; then window=yes; else echo "Xvfb is not installed: no window run"; fi
+    fi
+    if has TAVORIN_TERMINAL; then
+      if command -v tmux >/dev/null; then terminal=yes; else echo "tmux is not installed: no terminal run"; fi
+    fi
+    work=$(mktemp -d)
+    xvfb=
+    socket=tavorin-install-$$
+    cleanup() {
+      if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+      if [ "$terminal" = yes ]; then tmux -L "$socket" kill-server 2>/dev/null || true; fi
+      rm -rf "$work"
+    }
+    trap cleanup EXIT
+    configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+    cmake --install "$build" --prefix "$work/first" >/dev/null
+    # Moved after the install: nothing may point back at where it was put, nor
+    # at the build tree or the configured prefix.
+    mv "$work/first" "$work/moved"
+    bin=$work/moved/bin/tavorin
+    echo "configured prefix $configured; installed into $work/first, run from $work/moved"
+    mkdir "$work/run"
+    cd "$work/run"
+    status=0
+    if ! timeout 60 "$bin" --headless --frames 5 >/dev/null 2>headless.err; then
+      echo "headless run failed:"
+      cat headless.err
+      status=1
+    fi
+    if [ "$window" = yes ]; then
+      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+      xvfb=$!
+      for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+      done
+      display=:$(head -n1 "$work/display")
+      # --bench names the window once it is open.
+      code=0
+      env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="$display" \
+        timeout 60 "$bin" --frontend window --frames 5 --fps 35 --no-sound --bench >/dev/null 2>window.err ||
+        code=$?
+      if [ "$code" -ne 0 ] || ! grep -q '^tavorin: window: ' window.err; then
+        echo "window run on $display: exit $code"
+        cat window.err
+        status=1
+      fi
+    fi
+    if [ "$terminal" = yes ]; then
+      tmux -L "$socket" -f /dev/null new-session -d -x 100 -y 40 \
+        "sh -c '\"$bin\" --frontend terminal --frames 5 --fps 35 --no-sound --bench 2>terminal.err; \
+         echo \$? >terminal.exit'"
+      for _ in $(seq 600); do
+        [ -s terminal.exit ] && break
+        sleep 0.1
+      done
+      code=$(cat terminal.exit 2>/dev/null || echo "none (still running)")
+      if [ "$code" != 0 ] || ! grep -q '^tavorin: terminal: ' terminal.err; then
+        echo "terminal run in tmux: exit $code"
+        cat terminal.err 2>/dev/null
+        tmux -L "$socket" capture-pane -p 2>/dev/null
+        status=1
+      fi
+    fi
+    if [ "$window" = no ] && [ "$terminal" = no ] && [ $status -eq 0 ]; then
+      exit 77
+    fi
+    exit $status
+    ;;
   *)
-    echo "usage: $0 manpage BUILD | desktop SOURCE | install BUILD yes|no" >&2
+    echo "usage: $0 manpage BUILD | desktop SOURCE | install BUILD yes|no | anywhere BUILD" >&2
     exit 2
     ;;
 esac

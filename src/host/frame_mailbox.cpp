@@ -1,63 +1,88 @@
-// The newest-frame mailbox between the program's thread and a presenter.
+// The newest-display-state mailbox between the program's thread and a
+// presenter: one lock, one sequence, one condition, one waker.
 #include "host/frame_mailbox.h"
 
-#include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace host {
 
-void FrameMailbox::Post(const platform::Frame& frame) {
-  {
-    std::lock_guard lock(mutex_);
-    newest_.number = frame.number;
-    newest_.timeUs = frame.timeUs;
-    std::memcpy(newest_.pixels.data(), frame.pixels, newest_.pixels.size());
-    std::memcpy(newest_.dac.data(), frame.dac, newest_.dac.size());
-  }
-  changed_.notify_all();
+void FrameMailbox::ModeChanged(uint8_t mode) {
+  std::unique_lock lock(mutex_);
+  newest_.mode = mode;
+  newest_.modeSequence = ++newest_.sequence;
+  newest_.frame.number = 0;
+  newest_.frameSequence = newest_.sequence;
+  Posted(lock, true);
 }
 
-void FrameMailbox::PostMode(uint8_t mode) {
-  {
-    std::lock_guard lock(mutex_);
-    mode_ = mode;
-    ++modeGeneration_;
-  }
-  changed_.notify_all();
+void FrameMailbox::FrameFinished(const platform::Frame& frame) {
+  std::unique_lock lock(mutex_);
+  newest_.frame.number = frame.number;
+  newest_.frame.timeUs = frame.timeUs;
+  std::memcpy(newest_.frame.pixels.data(), frame.pixels, newest_.frame.pixels.size());
+  std::memcpy(newest_.frame.dac.data(), frame.dac, newest_.frame.dac.size());
+  newest_.frameSequence = ++newest_.sequence;
+  Posted(lock, false);
 }
 
-bool FrameMailbox::TakeNewer(FrameCopy& out) {
+void FrameMailbox::End() {
+  std::unique_lock lock(mutex_);
+  newest_.ended = true;
+  ++newest_.sequence;
+  Posted(lock, true);
+}
+
+void FrameMailbox::Posted(std::unique_lock<std::mutex>& lock, bool wakeAnyway) {
+  const bool wake = std::exchange(armed_, false) || wakeAnyway;
+  lock.unlock();
+  posted_.notify_all();
+  // The waker may take locks of its own (SDL's event queue): never under ours.
+  if (wake && waker_) waker_();
+}
+
+void FrameMailbox::SetWaker(std::function<void()> wake) {
   std::lock_guard lock(mutex_);
-  if (newest_.number == 0 || newest_.number == out.number) return false;
-  out = newest_;
+  waker_ = std::move(wake);
+  armed_ = false;
+}
+
+bool FrameMailbox::Arm(uint64_t seen) {
+  std::lock_guard lock(mutex_);
+  if (newest_.sequence != seen) return false;
+  armed_ = true;
   return true;
 }
 
-uint8_t FrameMailbox::Mode() {
-  std::lock_guard lock(mutex_);
-  return mode_;
-}
-
-uint64_t FrameMailbox::ModeGeneration() {
-  std::lock_guard lock(mutex_);
-  return modeGeneration_;
-}
-
-bool FrameMailbox::WaitFor(uint64_t afterFrame, uint64_t afterModeGeneration, int timeoutMs) {
+void FrameMailbox::WaitNewer(uint64_t seen) {
   std::unique_lock lock(mutex_);
-  bool ready = changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-    return woken_ || newest_.number != afterFrame || modeGeneration_ != afterModeGeneration;
-  });
-  woken_ = false;
-  return ready;
+  posted_.wait(lock, [&] { return newest_.sequence != seen; });
 }
 
-void FrameMailbox::Wake() {
-  {
-    std::lock_guard lock(mutex_);
-    woken_ = true;
+unsigned FrameMailbox::TakeNewer(DisplayState& have) {
+  std::lock_guard lock(mutex_);
+  unsigned changes = 0;
+  if (newest_.sequence == have.sequence) return changes;
+  have.sequence = newest_.sequence;
+  if (newest_.modeSequence != have.modeSequence) {
+    have.mode = newest_.mode;
+    have.modeSequence = newest_.modeSequence;
+    changes |= kModeChanged;
   }
-  changed_.notify_all();
+  if (newest_.frameSequence != have.frameSequence) {
+    have.frameSequence = newest_.frameSequence;
+    if (newest_.frame.number != 0) {
+      have.frame = newest_.frame;
+      changes |= kFrameChanged;
+    } else {
+      have.frame.number = 0;
+    }
+  }
+  if (newest_.ended && !have.ended) {
+    have.ended = true;
+    changes |= kEnded;
+  }
+  return changes;
 }
 
 }  // namespace host

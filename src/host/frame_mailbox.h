@@ -1,11 +1,14 @@
-// The newest finished frame, handed from the program's thread to a presenter
-// on another thread. Only the newest is kept, so nothing tears and a slow
-// presenter simply skips frames.
+// The newest display state, handed from the program's thread to a presenter
+// on another: the mode and the newest frame since it was set. Every post
+// replaces what it changes and is one step of one sequence; a presenter takes
+// what is newer than what it has. Nothing queues, so nothing tears and a slow
+// presenter skips frames. Headless runs post nothing.
 #pragma once
 
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "platform/sinks.h"
@@ -19,25 +22,55 @@ struct FrameCopy {
   std::array<uint8_t, 768> dac{};  // 6-bit
 };
 
-class FrameMailbox {
+// A presenter's copy of the display. Each part keeps the sequence number of
+// the post that set it, so that taking copies only the parts that changed.
+struct DisplayState {
+  uint64_t sequence = 0;  // the newest post this copy reflects
+  uint8_t mode = 0x03;
+  uint64_t modeSequence = 0;
+  FrameCopy frame;  // number 0: no frame since the mode was set
+  uint64_t frameSequence = 0;
+  bool ended = false;  // the program has ended: nothing follows
+};
+
+// What TakeNewer brought, as bits.
+enum DisplayChange : unsigned {
+  kModeChanged = 1u << 0,
+  kFrameChanged = 1u << 1,
+  kEnded = 1u << 2,
+};
+
+class FrameMailbox : public platform::DisplaySink {
  public:
-  void Post(const platform::Frame& frame);
-  void PostMode(uint8_t mode);
-  // Copies the newest frame into out when it is newer than out.number.
-  bool TakeNewer(FrameCopy& out);
-  uint8_t Mode();
-  uint64_t ModeGeneration();  // counts mode changes
-  // Wakes waiters (a frame, a mode change, or Wake()).
-  bool WaitFor(uint64_t afterFrame, uint64_t afterModeGeneration, int timeoutMs);
-  void Wake();
+  // Program's thread, each one post. Setting a mode empties the frame: what
+  // was drawn in the mode before is not shown in this one.
+  void ModeChanged(uint8_t mode) override;
+  void FrameFinished(const platform::Frame& frame) override;
+  void End();
+
+  // The one way a post wakes a presenter that waits on something of its own
+  // (SDL's event queue, poll): called on the posting thread, outside the
+  // lock, for the first frame after an Arm and for every mode change and the
+  // end, which a presenter acts on at once. Set it before the program starts,
+  // clear it after.
+  void SetWaker(std::function<void()> wake);
+  // Asks for a call of the waker at the next post. False when a post newer
+  // than seen is there already: take it rather than wait.
+  bool Arm(uint64_t seen);
+  // For a presenter with nothing else to wait on: blocks until a post newer
+  // than seen.
+  void WaitNewer(uint64_t seen);
+  // Brings have up to date; returns the DisplayChange bits of what changed.
+  unsigned TakeNewer(DisplayState& have);
 
  private:
+  void Posted(std::unique_lock<std::mutex>& lock, bool wakeAnyway);
+
   std::mutex mutex_;
-  std::condition_variable changed_;
-  FrameCopy newest_;
-  uint8_t mode_ = 0x03;
-  uint64_t modeGeneration_ = 0;
-  bool woken_ = false;
+  std::condition_variable posted_;
+  DisplayState newest_;
+  bool armed_ = false;
+  std::function<void()> waker_;
 };
 
 }  // namespace host

@@ -1,7 +1,5 @@
 // tavorin: parses the command line, chooses a frontend and runs the program;
 // the process exits with the program's exit code.
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,21 +9,6 @@
 #include "host/recorders/recorders.h"
 #include "host/session.h"
 #include "host/signals.h"
-
-namespace host {
-#ifndef TAVORIN_HAVE_WINDOW
-std::unique_ptr<Frontend> MakeWindowFrontend(Session&, std::string& why) {
-  why = "this build has no window";
-  return nullptr;
-}
-#endif
-#ifndef TAVORIN_HAVE_TERMINAL
-std::unique_ptr<Frontend> MakeTerminalFrontend(Session&, std::string& why) {
-  why = "this build has no terminal frontend";
-  return nullptr;
-}
-#endif
-}  // namespace host
 
 int main(int argc, char** argv) {
   using namespace host;
@@ -42,42 +25,14 @@ int main(int argc, char** argv) {
   Session session(options);
   StartSignalWatch(session.Keys());
 
-  std::string why;
-  std::unique_ptr<Frontend> frontend;
-  FrontendKind kind = options.frontend;
-  switch (kind) {
-    case FrontendKind::kHeadless:
-      frontend = MakeHeadlessFrontend(why);
-      break;
-    case FrontendKind::kWindow:
-      frontend = MakeWindowFrontend(session, why);
-      if (!frontend) {
-        std::fprintf(stderr, "tavorin: --frontend window: %s\n", why.c_str());
-        StopSignalWatch();
-        return 2;
-      }
-      break;
-    case FrontendKind::kTerminal:
-      frontend = MakeTerminalFrontend(session, why);
-      if (!frontend) {
-        std::fprintf(stderr, "tavorin: --frontend terminal: %s\n", why.c_str());
-        StopSignalWatch();
-        return 2;
-      }
-      break;
-    case FrontendKind::kAuto:
-      frontend = MakeWindowFrontend(session, why);
-      if (!frontend && isatty(STDOUT_FILENO)) frontend = MakeTerminalFrontend(session, why);
-      if (!frontend) {
-        std::fprintf(stderr,
-                     "tavorin: no display can be opened and standard output is not a terminal; "
-                     "for a run without either, use --headless --frames N\n");
-        StopSignalWatch();
-        return 2;
-      }
-      break;
+  std::string refusal;
+  std::unique_ptr<Frontend> frontend = ChooseFrontend(options.frontend, session, refusal);
+  if (!frontend) {
+    std::fprintf(stderr, "tavorin: %s\n", refusal.c_str());
+    StopSignalWatch();
+    return 2;
   }
-  session.UseRealClock(kind != FrontendKind::kHeadless);
+  session.UseRealClock(options.frontend != FrontendKind::kHeadless);
   int code = frontend->Run(session);
   StopSignalWatch();
   return code;

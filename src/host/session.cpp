@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -56,9 +55,8 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
   platform::VirtualClock virtualClock;
   RealClock realClock;
   bool real = false;
-  bool presenter = true;  // a window or terminal takes frames from the mailbox
+  bool presenter = true;  // a window or terminal takes the display from the mailbox
   int textColumns = 80, textRows = 25;
-  std::atomic<bool> running{false};
 
   // Pacing: frame k is held until first + (k - 1) * period.
   double fps = 0;
@@ -92,8 +90,10 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
     }
   }
 
+  // The presenter's post comes first, so it may show the change while the
+  // recorders still work on it.
   void ModeChanged(uint8_t mode) override {
-    session.mailbox_.PostMode(mode);
+    if (presenter) session.mailbox_.ModeChanged(mode);
     for (auto& r : recorders) r->ModeChanged(mode);
     for (auto* d : displays) d->ModeChanged(mode);
   }
@@ -128,9 +128,9 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
     platform::Frame held = frame;
     held.timeUs = NowUs();
     lastFrame = frame.number;
+    if (presenter) session.mailbox_.FrameFinished(held);
     for (auto& r : recorders) r->FrameFinished(held);
     for (auto* d : displays) d->FrameFinished(held);
-    if (presenter) session.mailbox_.Post(held);  // 64,000 bytes nobody takes when headless
     GiveKeysUpTo(frame.number);
     if (session.options_.frames && frame.number == *session.options_.frames) {
       session.keys_.PushWord(0x011B);  // ESC
@@ -171,8 +171,6 @@ double Session::Fps() const {
   if (options_.fps) return *options_.fps;
   return options_.frontend == FrontendKind::kHeadless ? 0.0 : kDefaultFps;
 }
-
-bool Session::ProgramRunning() const { return impl_->running.load(); }
 
 int Session::RunProgram() {
   Impl& im = *impl_;
@@ -220,13 +218,10 @@ int Session::RunProgram() {
   platform::AttachClock(&im);
   platform::PowerOn(config);
 
-  im.running = true;
   uint64_t startUs = SteadyUs();
   int code = rt::RunProgram(ProgramMain);
   uint64_t endUs = SteadyUs();
   uint64_t machineEndUs = platform::NowUs();
-  im.running = false;
-  mailbox_.Wake();
 
   for (auto& r : im.recorders) {
     std::string why = r->Finish(machineEndUs);
@@ -255,6 +250,8 @@ int Session::RunProgram() {
         seconds > 0 ? static_cast<double>(im.lastFrame) / seconds : 0.0,
         static_cast<double>(usage.ru_maxrss) / 1024.0, usage.ru_maxrss);
   }
+  // Last: a presenter that sees the end may stop at once.
+  if (im.presenter) mailbox_.End();
   // The program's own failure stays; a lost output fails a run that went well.
   if (outputFailed && code == 0) code = kOutputFailedExitCode;
   return code;

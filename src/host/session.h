@@ -1,5 +1,5 @@
 // One run of the program on the machine: the options, the keyboard queue, the
-// display fan-out (recorders, scripted keys, pacing, a presenter's mailbox),
+// display fan-out (pacing, a presenter's mailbox, recorders, scripted keys),
 // the audio fan-out and the text device. Frontends use it to run the program.
 #pragma once
 
@@ -22,12 +22,16 @@ class Session {
 
   const Options& Opts() const { return options_; }
   HostKeyboard& Keys() { return keys_; }
+  // The display for a window or terminal on another thread: every mode change
+  // and frame is posted there before the recorders see it, and the end of
+  // the program last. Headless runs post nothing.
   FrameMailbox& Mailbox() { return mailbox_; }
   StdoutText& Text();
   // Text columns and rows of the machine's text screen (the terminal's size).
   void SetTextSize(int columns, int rows);
 
-  // Extra listeners (the window's speaker, for instance). Add before Run.
+  // Extra listeners on the program's thread (the window's speaker and its
+  // recording tap). Add before RunProgram.
   void AddAudioSink(platform::AudioSink* sink);
   void AddDisplaySink(platform::DisplaySink* sink);
   // The machine clock: real time unless headless.
@@ -38,8 +42,6 @@ class Session {
   // Powers the machine on and runs the program to its end on this thread.
   // Recorders are finished before it returns.
   int RunProgram();
-  // Whether the program is still running (another thread may ask).
-  bool ProgramRunning() const;
 
  private:
   Options options_;

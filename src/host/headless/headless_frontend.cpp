@@ -1,5 +1,6 @@
 // Headless: no display at all. The program runs on this thread on the virtual
-// clock; recorders and --bench see every frame.
+// clock; recorders and --bench see every frame, and nothing is posted for a
+// presenter.
 #include "host/frontend.h"
 #include "host/session.h"
 
@@ -12,6 +13,8 @@ class HeadlessFrontend : public Frontend {
 };
 }  // namespace
 
-std::unique_ptr<Frontend> MakeHeadlessFrontend(std::string&) { return std::make_unique<HeadlessFrontend>(); }
+std::unique_ptr<Frontend> MakeHeadlessFrontend(Session&, std::string&) {
+  return std::make_unique<HeadlessFrontend>();
+}
 
 }  // namespace host

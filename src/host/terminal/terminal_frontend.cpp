@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/frontend.h"
@@ -148,7 +149,7 @@ bool TextAtLineStart() {
   return text == nullptr || text->AtLineStart();
 }
 
-class TerminalFrontend : public Frontend, public platform::DisplaySink {
+class TerminalFrontend : public Frontend {
  public:
   explicit TerminalFrontend(TermGraphics graphics) : graphics_(graphics), painter_(MakePainter(graphics)) {}
   ~TerminalFrontend() override {
@@ -158,20 +159,16 @@ class TerminalFrontend : public Frontend, public platform::DisplaySink {
 
   int Run(Session& session) override;
 
-  // Program thread, synchronously: the screens switch with the mode.
-  void ModeChanged(uint8_t mode) override;
-  void FrameFinished(const platform::Frame& frame) override {
-    lastFrameSeen_.store(frame.number);
-    if (wantFrameWake_.exchange(false)) Wake();
-  }
-
  private:
+  // Any thread, and the signal handlers: one byte on the wake pipe.
   void Wake() {
     char byte = 1;
     ssize_t ignored = ::write(wake_[1], &byte, 1);
     (void)ignored;
   }
   void Loop();
+  void Take(SteadyClock::time_point now, bool woken);
+  void FollowMode();
   void HandleSignals();
   void ReadKeys(SteadyClock::time_point now);
   void Deliver();
@@ -190,20 +187,15 @@ class TerminalFrontend : public Frontend, public platform::DisplaySink {
   std::vector<DecodedKey> keys_;
   int wake_[2] = {-1, -1};
   TerminalSize size_;
-  std::atomic<bool> programDone_{false};
 
-  // Written under the output lock; read anywhere.
-  std::atomic<bool> graphics13h_{false};         // the program is in mode 13h
-  std::atomic<bool> attached_{false};            // the terminal is ours: raw, and the alternate screen in 13h
-  std::atomic<bool> screenReset_{false};         // the alternate screen was entered afresh
-  std::atomic<uint64_t> graphicsFirstFrame_{0};  // frames up to this one belong to an earlier 13h
-  std::atomic<uint64_t> lastFrameSeen_{0};
-  std::atomic<bool> wantFrameWake_{false};
-
-  // Main thread only.
-  FrameCopy frame_;
-  bool haveFrame_ = false;  // frame_ belongs to the current 13h
-  bool repaint_ = false;    // draw frame_ again at once (resize, resume)
+  // Main thread only. The screens are switched under the output lock, which
+  // the program's text takes too.
+  DisplayState display_;
+  bool graphics13h_ = false;  // the terminal follows mode 13h: the text is held
+  bool attached_ = false;     // the terminal is ours: raw, and the alternate screen in 13h
+  bool screenReset_ = false;  // the alternate screen was entered afresh
+  bool fresh_ = false;        // display_'s frame is not painted yet
+  bool repaint_ = false;      // draw the picture again at once (resize, resume)
   bool stdinOpen_ = true;
   SteadyClock::time_point lastByte_{};
   SteadyClock::time_point nextPresent_{};
@@ -226,7 +218,6 @@ int TerminalFrontend::Run(Session& session) {
 #endif
   size_ = QuerySize(STDOUT_FILENO);
   session.SetTextSize(size_.columns, size_.rows);
-  session.AddDisplaySink(this);
   painter_->Layout(size_);
 
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -242,55 +233,45 @@ int TerminalFrontend::Run(Session& session) {
   control_.InstallHandlers(wake_[1], &signals_, &TextAtLineStart);
   Attach();
 
+  FrameMailbox& mailbox = session.Mailbox();
+  mailbox.SetWaker([this] { Wake(); });
   int code = 0;
-  std::thread program([&] {
-    code = session.RunProgram();
-    programDone_ = true;
-    Wake();
-  });
+  std::thread program([&] { code = session.RunProgram(); });
   Loop();
   program.join();
+  mailbox.SetWaker(nullptr);
   Finish();
   return code;
 }
 
-void TerminalFrontend::ModeChanged(uint8_t mode) {
-  StdoutText& text = session_->Text();
-  std::lock_guard lock(text.OutputMutex());
-  if (mode == kGraphicsMode) {
-    if (graphics13h_) return;
-    graphicsFirstFrame_ = lastFrameSeen_.load();
-    graphics13h_ = true;
-    text.Hold();  // text written meanwhile lands on the normal screen later
-    if (attached_) control_.EnterGraphics(graphics_ == TermGraphics::kKitty);
-    screenReset_ = true;
-  } else {
-    if (!graphics13h_) return;
-    graphics13h_ = false;
-    if (attached_) control_.LeaveGraphics();
-    text.Release();
-  }
-  Wake();
-}
-
+// One poll for everything: keys, signals and the mailbox's posts all come as
+// readable descriptors. A frame wakes the loop only when it asks for one (in
+// text, or once the present slot has come and nothing newer waits); a mode
+// change and the end always do.
 void TerminalFrontend::Loop() {
   std::vector<uint8_t> drain(64);
-  bool retrySoon = false;
-  while (!programDone_) {
+  FrameMailbox& mailbox = session_->Mailbox();
+  while (!display_.ended) {
     auto now = SteadyClock::now();
     auto timeout = milliseconds(kIdlePollMs);
     if (decoder_.Pending()) {
       timeout = std::min(timeout, std::chrono::ceil<milliseconds>(lastByte_ + kEscTimeout - now));
     }
-    if (graphics13h_ && attached_ && (lastFrameSeen_ > frame_.number || repaint_ || screenReset_)) {
+    const bool showing = graphics13h_ && attached_;
+    if (showing && (repaint_ || screenReset_)) {
+      timeout = milliseconds(0);
+    } else if (showing && now < nextPresent_) {
       timeout = std::min(timeout, std::chrono::ceil<milliseconds>(nextPresent_ - now));
+    } else if (showing || !graphics13h_) {
+      // In 13h but not ours (after `bg`), frames would wake it for nothing.
+      if (!mailbox.Arm(display_.sequence)) timeout = milliseconds(0);
     }
-    if (retrySoon) timeout = std::min(timeout, milliseconds(1));
     // A hung-up terminal reports POLLHUP whatever is asked: leave it out.
     pollfd fds[2] = {{wake_[0], POLLIN, 0}, {stdinOpen_ ? STDIN_FILENO : -1, 0, 0}};
     if (attached_ && stdinOpen_) fds[1].events = POLLIN;
     ::poll(fds, 2, static_cast<int>(std::max<int64_t>(0, timeout.count())));
-    if (fds[0].revents & POLLIN) {
+    const bool woken = (fds[0].revents & POLLIN) != 0;
+    if (woken) {
       while (::read(wake_[0], drain.data(), drain.size()) > 0) {
       }
     }
@@ -301,13 +282,35 @@ void TerminalFrontend::Loop() {
       decoder_.Timeout(keys_);
       Deliver();
     }
-    retrySoon = false;
-    if (graphics13h_ && attached_) {
-      uint64_t before = frame_.number;
-      Present(now);
-      // The frame was announced but not yet in the mailbox: look again shortly.
-      retrySoon = frame_.number == before && lastFrameSeen_ > before && now >= nextPresent_;
-    }
+    Take(now, woken);
+    if (graphics13h_ && attached_) Present(now);
+  }
+}
+
+// While the picture shows, the display is taken at the present slot, or at
+// once after a wake (a mode change, the end); in text as it comes.
+void TerminalFrontend::Take(SteadyClock::time_point now, bool woken) {
+  if (graphics13h_ && attached_ && now < nextPresent_ && !woken) return;
+  const unsigned changes = session_->Mailbox().TakeNewer(display_);
+  if (changes & kModeChanged) FollowMode();
+  if (changes & kFrameChanged) fresh_ = true;
+}
+
+void TerminalFrontend::FollowMode() {
+  StdoutText& text = session_->Text();
+  std::lock_guard lock(text.OutputMutex());
+  if (display_.mode == kGraphicsMode) {
+    fresh_ = false;
+    screenReset_ = true;  // what an earlier 13h drew is gone
+    if (graphics13h_) return;
+    graphics13h_ = true;
+    text.Hold();  // text written meanwhile lands on the normal screen later
+    if (attached_) control_.EnterGraphics(graphics_ == TermGraphics::kKitty);
+  } else {
+    if (!graphics13h_) return;
+    graphics13h_ = false;
+    if (attached_) control_.LeaveGraphics();
+    text.Release();
   }
 }
 
@@ -368,32 +371,23 @@ void TerminalFrontend::Deliver() {
 }
 
 void TerminalFrontend::Present(SteadyClock::time_point now) {
-  if (screenReset_.exchange(false)) {
+  if (std::exchange(screenReset_, false)) {
     painter_->Reset();
-    haveFrame_ = false;
     repaint_ = true;
   }
-  if (now < nextPresent_ && !repaint_) return;
-  bool fresh = false;
-  if (now >= nextPresent_ && session_->Mailbox().TakeNewer(frame_)) {
-    fresh = frame_.number > graphicsFirstFrame_;
-    if (fresh) haveFrame_ = true;
-  }
-  if (!fresh && !repaint_) {
-    wantFrameWake_ = true;
-    return;
-  }
+  if (!repaint_ && !(fresh_ && now >= nextPresent_)) return;
   std::string out;
   const auto paintStart = SteadyClock::now();
-  if (haveFrame_) {
-    painter_->Paint(frame_, out);
+  if (display_.frame.number != 0) {
+    painter_->Paint(display_.frame, out);
   } else {
     out = "\x1b[0m\x1b[2J";  // nothing drawn yet in this 13h
   }
+  const bool fresh = std::exchange(fresh_, false);
   repaint_ = false;
   {
     std::lock_guard lock(session_->Text().OutputMutex());
-    if (!graphics13h_ || !attached_ || !WriteAll(STDOUT_FILENO, out)) {
+    if (!WriteAll(STDOUT_FILENO, out)) {
       painter_->Reset();
       return;
     }

@@ -1,53 +1,31 @@
-// Waking the window's event loop from the program's thread: a display sink
-// that tells the loop of mode changes always and of finished frames only
-// while the loop waits for one, so a paced run wakes it about once a refresh.
+// Waking the window's SDL event loop from another thread: one SDL user event,
+// at most one on the queue at a time. The frame mailbox calls Wake when a
+// post comes that the loop asked for; nothing else wakes the loop.
 #pragma once
 
 #include <SDL.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
-
-#include "platform/sinks.h"
 
 namespace host::window {
 
-class LoopWaker : public platform::DisplaySink {
+class LoopWaker {
  public:
-  LoopWaker();
+  // False when SDL has no event type left to give.
+  bool Register();
 
-  // Program's thread (the session calls the sinks before it posts the frame
-  // to the mailbox; the loop allows for that).
-  void ModeChanged(uint8_t mode) override;
-  void FrameFinished(const platform::Frame& frame) override;
-
-  // Any thread: wake the loop now.
+  // Any thread.
   void Wake();
-  // The newest frame number finished, whether or not in the mailbox yet.
-  uint64_t Latest() const { return latest_.load(); }
-  // Main thread: the loop is about to wait for a frame newer than shown;
-  // false when one has come meanwhile (then it need not wait).
-  bool ArmFor(uint64_t shown);
 
-  bool IsWake(const SDL_Event& event) const { return usable_ && event.type == type_; }
-  // The loop saw the wake event (call before looking at the state).
+  // Main thread.
+  bool IsWake(const SDL_Event& event) const { return event.type == type_; }
+  // The loop saw the event: the next Wake pushes one again. Call it before
+  // looking at the mailbox, so that a post meanwhile is not missed.
   void Taken() { pending_.store(false); }
-  // Without a window: block up to timeoutMs or until Wake (SDL would poll
-  // every millisecond when it has no window to wait on).
-  void WaitPlain(int timeoutMs);
-  bool Usable() const { return usable_; }
 
  private:
-  Uint32 type_ = 0;
-  bool usable_ = false;
-  std::atomic<uint64_t> latest_{0};
-  std::atomic<bool> armed_{false};
-  std::atomic<bool> pending_{false};  // at most one SDL event on the queue
-  std::mutex mutex_;
-  std::condition_variable woken_;
-  bool flag_ = false;
+  Uint32 type_ = static_cast<Uint32>(-1);
+  std::atomic<bool> pending_{false};
 };
 
 }  // namespace host::window

@@ -5,13 +5,13 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/frontend.h"
@@ -29,21 +29,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr uint8_t kGraphicsMode = 0x13;
-// Without a window there is nothing for SDL to say; the loop sleeps until the
-// feed wakes it.
-constexpr int kIdleWaitMs = 250;
 
 class WindowFrontend : public Frontend {
  public:
   ~WindowFrontend() override;
+  bool Prepare(std::string& why);
   int Run(Session& session) override;
 
  private:
+  void WaitWithWindow(FrameMailbox& mailbox, Session& session);
+  void WaitWithoutWindow(FrameMailbox& mailbox, Session& session);
   void Handle(const SDL_Event& event, Session& session);
   void HandleKey(const SDL_KeyboardEvent& key, Session& session);
   void FollowMode(Session& session);
   void Present();
-  void TakeFrame(FrameMailbox& mailbox);
   void SaveShot(const Session& session);
   void ToggleRecording(Session& session);
   void StopRecording();
@@ -52,16 +51,16 @@ class WindowFrontend : public Frontend {
   window::LoopWaker waker_;
   window::RecordingTap tap_;
   std::unique_ptr<SdlSpeaker> speaker_;
-  std::unique_ptr<FrameCopy> shown_ = std::make_unique<FrameCopy>();
+  // Main thread only; while the window is open its frame is the one shown.
+  DisplayState display_;
   std::string recordingPath_;
   std::vector<std::thread> finishers_;
-  std::atomic<bool> programDone_{false};
 
-  uint64_t modeGeneration_ = 0;
   bool fullscreen_ = false;
   bool quitFollows_ = false;  // a close event was just turned into a break
-  bool fresh_ = false;        // shown_ is newer than what the window shows
+  bool fresh_ = false;        // display_'s frame is newer than what the window shows
   bool needDraw_ = false;     // the window must be drawn again
+  bool woken_ = false;        // the mailbox's wake event came
   Clock::time_point nextPresent_ = Clock::now();
   Clock::duration presentInterval_{};
 };
@@ -71,6 +70,14 @@ WindowFrontend::~WindowFrontend() {
   speaker_.reset();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+bool WindowFrontend::Prepare(std::string& why) {
+  if (!waker_.Register()) {
+    why = "SDL has no event type left to wake the window with";
+    return false;
+  }
+  return true;
 }
 
 int WindowFrontend::Run(Session& session) {
@@ -88,53 +95,31 @@ int WindowFrontend::Run(Session& session) {
   // Keys are read by position; SDL's text events would only repeat them.
   SDL_StopTextInput();
 
-  modeGeneration_ = session.Mailbox().ModeGeneration();
-  session.AddDisplaySink(&waker_);
+  FrameMailbox& mailbox = session.Mailbox();
+  mailbox.SetWaker([this] { waker_.Wake(); });
   int exitCode = 0;
-  std::thread program([&] {
-    exitCode = session.RunProgram();
-    programDone_.store(true);
-    waker_.Wake();
-  });
+  std::thread program([&] { exitCode = session.RunProgram(); });
 
-  while (!programDone_.load()) {
+  while (!display_.ended) {
     if (presenter_.IsOpen()) {
-      // Sleep to the next present slot; once it has come, present a frame
-      // waiting, or sleep until the program finishes one. While frames come
-      // faster than the display's refresh, that is one wake a refresh.
-      int timeoutMs = kIdleWaitMs;
-      const auto now = Clock::now();
-      if (now < nextPresent_) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - now);
-        timeoutMs = static_cast<int>(std::clamp<int64_t>(wait.count(), 0, kIdleWaitMs));
-      } else if (waker_.Latest() != shown_->number || needDraw_ || !waker_.ArmFor(shown_->number)) {
-        timeoutMs = 0;
-      }
-      // Without a wake event type SDL cannot be woken: look often instead.
-      if (!waker_.Usable()) timeoutMs = std::min(timeoutMs, 5);
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
-        Handle(event, session);
-        // What is queued already; SDL_PollEvent would ask the X server again
-        // for each one.
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-          Handle(event, session);
-        }
-      }
+      WaitWithWindow(mailbox, session);
     } else {
-      waker_.WaitPlain(kIdleWaitMs);
-      SDL_Event event;
-      while (SDL_PollEvent(&event) != 0) Handle(event, session);
+      WaitWithoutWindow(mailbox, session);
     }
-    if (programDone_.load()) break;
-    FollowMode(session);
-    if (presenter_.IsOpen() && Clock::now() >= nextPresent_) {
-      if (waker_.Latest() != shown_->number) TakeFrame(session.Mailbox());
-      if (fresh_ || needDraw_) Present();
-    }
+    // With a window, the display is taken at the present slot, or at once
+    // when the mailbox woke the loop (a mode change, the end): frames that
+    // come between two slots are never copied.
+    const bool slot = Clock::now() >= nextPresent_;
+    if (presenter_.IsOpen() && !slot && !std::exchange(woken_, false)) continue;
+    const unsigned changes = mailbox.TakeNewer(display_);
+    if (changes & kEnded) break;
+    if (changes & kModeChanged) FollowMode(session);
+    if (changes & kFrameChanged) fresh_ = true;
+    if (presenter_.IsOpen() && Clock::now() >= nextPresent_ && (fresh_ || needDraw_)) Present();
   }
 
   program.join();
+  mailbox.SetWaker(nullptr);
   presenter_.Close();
   StopRecording();
   for (std::thread& t : finishers_) t.join();
@@ -143,12 +128,36 @@ int WindowFrontend::Run(Session& session) {
   return exitCode;
 }
 
+// Sleeps in SDL to the next present slot; once it has come, presents what
+// waits, or asks the mailbox for a wake and sleeps until the program posts.
+// While frames come faster than the display's refresh, that is one wake a
+// refresh.
+void WindowFrontend::WaitWithWindow(FrameMailbox& mailbox, Session& session) {
+  int timeoutMs = -1;
+  const auto now = Clock::now();
+  if (now < nextPresent_) {
+    timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(nextPresent_ - now).count());
+  } else if (fresh_ || needDraw_ || !mailbox.Arm(display_.sequence)) {
+    timeoutMs = 0;
+  }
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return;
+  Handle(event, session);
+  // What is queued already; SDL_PollEvent would ask the X server again for
+  // each one.
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event, session);
+}
+
+// Without a window SDL cannot wait without looking every millisecond, and
+// there is nothing for it to say: the mailbox's condition is the wait.
+void WindowFrontend::WaitWithoutWindow(FrameMailbox& mailbox, Session& session) {
+  mailbox.WaitNewer(display_.sequence);
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Handle(event, session);
+}
+
 void WindowFrontend::FollowMode(Session& session) {
-  FrameMailbox& mailbox = session.Mailbox();
-  const uint64_t generation = mailbox.ModeGeneration();
-  if (generation == modeGeneration_) return;
-  modeGeneration_ = generation;
-  const bool graphics = mailbox.Mode() == kGraphicsMode;
+  const bool graphics = display_.mode == kGraphicsMode;
   if (graphics && !presenter_.IsOpen()) {
     window::PresenterOptions po;
     po.scale = session.Opts().scale;
@@ -178,25 +187,13 @@ void WindowFrontend::FollowMode(Session& session) {
   } else if (!graphics && presenter_.IsOpen()) {
     fullscreen_ = presenter_.Fullscreen();
     presenter_.Close();
-  }
-}
-
-void WindowFrontend::TakeFrame(FrameMailbox& mailbox) {
-  if (mailbox.TakeNewer(*shown_)) {
-    fresh_ = true;
-    return;
-  }
-  // The waker hears of a frame just before the session posts it.
-  mailbox.WaitFor(shown_->number, mailbox.ModeGeneration(), 2);
-  if (mailbox.TakeNewer(*shown_)) {
-    fresh_ = true;
-  } else {
-    nextPresent_ = Clock::now() + std::chrono::milliseconds(2);  // look again soon, not at once
+    fresh_ = false;
+    needDraw_ = false;
   }
 }
 
 void WindowFrontend::Present() {
-  if (fresh_) presenter_.Upload(*shown_);
+  if (fresh_) presenter_.Upload(display_.frame);
   presenter_.Draw();
   fresh_ = false;
   needDraw_ = false;
@@ -206,6 +203,7 @@ void WindowFrontend::Present() {
 void WindowFrontend::Handle(const SDL_Event& event, Session& session) {
   if (waker_.IsWake(event)) {
     waker_.Taken();
+    woken_ = true;
     return;
   }
   switch (event.type) {
@@ -266,12 +264,12 @@ void WindowFrontend::HandleKey(const SDL_KeyboardEvent& key, Session& session) {
 
 void WindowFrontend::SaveShot(const Session& session) {
   // The frame on the screen, not one that arrived since.
-  if (shown_->number == 0) {
+  if (display_.frame.number == 0) {
     std::fputs("tavorin: no frame to take a screenshot of yet\n", stderr);
     return;
   }
   std::string error;
-  const std::string path = SaveScreenshot(*shown_, session.Opts().shotScaled, error);
+  const std::string path = SaveScreenshot(display_.frame, session.Opts().shotScaled, error);
   if (path.empty() || !error.empty()) {
     std::fprintf(stderr, "tavorin: screenshot failed: %s\n", error.c_str());
   } else {
@@ -350,7 +348,9 @@ std::unique_ptr<Frontend> MakeWindowFrontend(Session& session, std::string& why)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  return std::make_unique<WindowFrontend>();
+  auto frontend = std::make_unique<WindowFrontend>();
+  if (!frontend->Prepare(why)) return nullptr;
+  return frontend;
 }
 
 }  // namespace host

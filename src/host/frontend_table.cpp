@@ -1,0 +1,64 @@
+// The frontends linked into this build, and the choice among them. A build
+// without a library (no SDL, no POSIX terminal) leaves that row's maker out
+// by its configure switch; everything else is the same in every build.
+#include <string>
+
+#include "host/frontend.h"
+
+namespace host {
+
+namespace {
+
+#if defined(TAVORIN_HAVE_WINDOW)
+constexpr MakeFrontendFn kMakeWindow = MakeWindowFrontend;
+#else
+constexpr MakeFrontendFn kMakeWindow = nullptr;
+#endif
+#if defined(TAVORIN_HAVE_TERMINAL)
+constexpr MakeFrontendFn kMakeTerminal = MakeTerminalFrontend;
+#else
+constexpr MakeFrontendFn kMakeTerminal = nullptr;
+#endif
+
+// Headless is never the automatic choice: nobody would see the run, and it
+// would not end without --frames.
+constexpr FrontendRow kFrontends[] = {
+    {FrontendKind::kWindow, "window", kMakeWindow, true},
+    {FrontendKind::kTerminal, "terminal", kMakeTerminal, true},
+    {FrontendKind::kHeadless, "headless", MakeHeadlessFrontend, false},
+};
+
+}  // namespace
+
+std::span<const FrontendRow> Frontends() { return kFrontends; }
+
+std::unique_ptr<Frontend> ChooseFrontend(FrontendKind asked, Session& session, std::string& refusal) {
+  std::string why;
+  if (asked == FrontendKind::kAuto) {
+    bool tried = false;
+    for (const FrontendRow& row : kFrontends) {
+      if (!row.automatic || row.make == nullptr) continue;
+      tried = true;
+      if (std::unique_ptr<Frontend> frontend = row.make(session, why)) return frontend;
+    }
+    refusal = tried ? "no display can be opened and standard output is not a terminal; "
+                      "for a run without either, use --headless --frames N"
+                    : "this build has only the headless frontend: use --headless --frames N";
+    return nullptr;
+  }
+  for (const FrontendRow& row : kFrontends) {
+    if (row.kind != asked) continue;
+    const std::string option = std::string("--frontend ") + row.name + ": ";
+    if (row.make == nullptr) {
+      refusal = option + "this build has no " + row.name + " frontend";
+      return nullptr;
+    }
+    std::unique_ptr<Frontend> frontend = row.make(session, why);
+    if (!frontend) refusal = option + why;
+    return frontend;
+  }
+  refusal = "--frontend: no such frontend";
+  return nullptr;
+}
+
+}  // namespace host
