@@ -120,8 +120,8 @@ void CrtLook::Plan(const Picture& picture, const Target& target) {
   profileBuilt_.fill(false);
   coloursValid_ = false;
 
-  // A line too far to light any row by a unit is left out; that keeps most
-  // rows of a double-scanned picture to one source row.
+  // A line too far to light any row by a unit is left out: a row lit by one
+  // line costs one lookup a pixel.
   auto lit = [this](int step) {
     if (!profileBuilt_[step]) BuildProfile(step);
     const auto& profile = profile_[step];

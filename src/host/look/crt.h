@@ -46,7 +46,7 @@ class CrtLook {
   // otherwise; per source column, where its run starts in a pair's runs.
   int run_ = 0;
   std::vector<uint32_t> runFrom_;
-  std::vector<std::array<uint8_t, 2>> pairs_;
+  std::vector<std::array<uint8_t, 2>> pairs_;  // the steps of each pair of lines a row takes
   // Light a line of each 6-bit level puts into a pixel row at each step, in
   // linear units; depends on the output's rows per beam line, not the DAC.
   std::array<std::array<double, 64>, kSteps + 1> profile_{};
@@ -56,7 +56,7 @@ class CrtLook {
   std::array<uint8_t, 768> dac_{};
   PixelFormat format_{};
   bool coloursValid_ = false;
-  // Per step and mask phase, each index's light as three 16-bit linear
+  // Per step and stripe, each index's light as three 16-bit linear
   // fields (red, green, blue from bit 0): two lines add without a carry.
   std::vector<std::array<uint64_t, 768>> light_;
   std::vector<bool> lightBuilt_;
