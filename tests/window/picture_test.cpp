@@ -2,6 +2,8 @@
 // nearest-neighbour scaler the window surface is drawn with.
 #include "host/window/picture.h"
 
+#include "host/look/look.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -94,6 +96,23 @@ TEST(Picture, FourThirdsShowsEveryRowOnceAndOneRowInFiveTwice) {
     twice += shown[sy] == 2 ? 1 : 0;
   }
   EXPECT_EQ(twice, 40);
+}
+
+// The window surface's picture is the sharp look's: the same colours, the
+// same pixels, so a shot's scaled copy or the web page shows what it shows.
+TEST(Picture, TheWindowDrawsWhatTheSharpLookDraws) {
+  std::vector<uint8_t> indices(64000);
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  std::array<uint8_t, 768> dac{};
+  for (std::size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>(i * 5);  // high bits too
+  const look::Picture picture{320, 200, indices.data(), dac.data(), true};
+  for (const ScaleCase c : {ScaleCase{1280, 960}, ScaleCase{1440, 1080}, ScaleCase{641, 481}}) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+    std::vector<uint32_t> window(static_cast<std::size_t>(c.w) * c.h), sharp(window.size());
+    ScaleNearest(indices.data(), ArgbTable(dac.data()), window.data(), c.w, c.w, c.h);
+    look::DrawLook(picture, look::Look::kSharp, look::Target{sharp.data(), c.w, c.w, c.h, look::kArgb8888});
+    EXPECT_EQ(window, sharp);
+  }
 }
 
 }  // namespace

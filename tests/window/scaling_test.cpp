@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace host::window {
@@ -50,12 +51,9 @@ const RectCase kRects[] = {
     {"square pixels, 16:10 window filled", 1280, 800, false, false, {0, 0, 1280, 800}},
     {"fractional scale", 1000, 700, true, false, {33, 0, 933, 700}},
     {"odd sizes round to the nearest pixel", 641, 481, true, false, {0, 0, 641, 481}},
-    {"integer 4:3", 1000, 800, true, true, {20, 40, 960, 720}},
     {"integer square pixels", 1000, 800, false, true, {20, 100, 960, 600}},
-    {"integer at exactly 5x", 1600, 1200, true, true, {0, 0, 1600, 1200}},
-    {"integer below 1x falls back to a plain fit", 300, 200, true, true, {16, 0, 267, 200}},
+    {"integer square pixels on 1920x1080", 1920, 1080, false, true, {160, 40, 1600, 1000}},
     {"fullscreen 1920x1080", 1920, 1080, true, false, {240, 0, 1440, 1080}},
-    {"integer fullscreen 1920x1080", 1920, 1080, true, true, {320, 60, 1280, 960}},
     {"empty drawable", 0, 480, true, false, {0, 0, 0, 0}},
 };
 
@@ -63,6 +61,63 @@ TEST(Scaling, PictureRectIsCentredLetterboxedAndScaledByMode) {
   for (const RectCase& c : kRects) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(PictureRect(c.w, c.h, c.aspect, c.integer), c.expected);
+  }
+}
+
+// --integer-scale with the 4:3 shape on common screens: the exact 5 x 6 block
+// from 1200 rows up (the next, 10 x 12, needs 2400), below that the most
+// whole rows a frame row with the width 4:3 to the nearest pixel.
+const RectCase kIntegerScreens[] = {
+    {"1920x1080: 5 rows a row, 1333 wide", 1920, 1080, true, true, {293, 40, 1333, 1000}},
+    {"2560x1440: the 5 x 6 block", 2560, 1440, true, true, {480, 120, 1600, 1200}},
+    {"3840x2160: the 5 x 6 block, 10 x 12 needs 2400 rows", 3840, 2160, true, true, {1120, 480, 1600, 1200}},
+    {"1366x768: 3 rows a row", 1366, 768, true, true, {283, 84, 800, 600}},
+    {"1280x1024: 5 rows would be 1333 wide, so 4", 1280, 1024, true, true, {106, 112, 1067, 800}},
+    {"1920x1200: the 5 x 6 block", 1920, 1200, true, true, {160, 0, 1600, 1200}},
+    {"5120x2880: the 10 x 12 block", 5120, 2880, true, true, {960, 240, 3200, 2400}},
+    {"800x600: 3 rows a row, filled", 800, 600, true, true, {0, 0, 800, 600}},
+    {"640x480: 2 rows a row", 640, 480, true, true, {53, 40, 533, 400}},
+    {"1000x800: 3 rows a row", 1000, 800, true, true, {100, 100, 800, 600}},
+    {"320x240: 1 row a row", 320, 240, true, true, {26, 20, 267, 200}},
+    {"300x200: 1 row a row", 300, 200, true, true, {16, 0, 267, 200}},
+    {"260x220: 267 wide does not fit, the plain fit", 260, 220, true, true, {0, 12, 260, 195}},
+    {"200x150: under 200 rows, the plain fit", 200, 150, true, true, {0, 0, 200, 150}},
+};
+
+TEST(Scaling, IntegerScaleKeepsFourThirdsOnCommonScreens) {
+  for (const RectCase& c : kIntegerScreens) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PictureRect(c.w, c.h, c.aspect, c.integer), c.expected);
+  }
+}
+
+struct RefusalCase {
+  const char* name;
+  int scale;
+  bool aspect;
+  int screenW, screenH;
+  const char* expected;
+};
+
+const RefusalCase kRefusals[] = {
+    {"4 fits 1080 rows", 4, true, 1920, 1080, ""},
+    {"exactly the screen fits", 4, true, 1280, 960, ""},
+    {"5 is 1200 rows", 5, true, 1920, 1080,
+     "--scale 5 makes a 1600 x 1200 window, larger than the 1920 x 1080 screen (4 is the largest that fits)"},
+    {"square pixels: 5 fits", 5, false, 1920, 1080, ""},
+    {"square pixels: 6 is 1920 x 1200", 6, false, 1920, 1080,
+     "--scale 6 makes a 1920 x 1200 window, larger than the 1920 x 1080 screen (5 is the largest that fits)"},
+    {"too wide for a portrait screen", 4, true, 1080, 1920,
+     "--scale 4 makes a 1280 x 960 window, larger than the 1080 x 1920 screen (3 is the largest that fits)"},
+    {"no scale fits", 1, true, 300, 200,
+     "--scale 1 makes a 320 x 240 window, larger than the 300 x 200 screen"},
+    {"screen not known", 16, true, 0, 0, ""},
+};
+
+TEST(Scaling, ScaleLargerThanTheScreenIsRefusedWithOneLine) {
+  for (const RefusalCase& c : kRefusals) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ScaleRefusal(c.scale, c.aspect, c.screenW, c.screenH), c.expected);
   }
 }
 
@@ -84,11 +139,22 @@ TEST(Scaling, PictureRectKeepsItsShapeAndStaysInsideForAnyWindow) {
           ASSERT_LE(r.y + r.h, h);
           EXPECT_LE(std::abs((w - r.w - r.x) - r.x), 1);
           EXPECT_LE(std::abs((h - r.h - r.y) - r.y), 1);
-          if (integer) {
-            ASSERT_EQ(r.w % base.w, 0);
-            EXPECT_EQ(r.w / base.w * base.h, r.h);
-            // The next multiple would not fit.
-            EXPECT_TRUE(r.w + base.w > w || r.h + base.h > h);
+          if (integer && r.h >= 200) {
+            // Every frame row the same number of rows, the shape kept, and
+            // no larger whole number would fit; with the 4:3 shape the exact
+            // block wherever it fits.
+            ASSERT_EQ(r.h % 200, 0);
+            const int n = r.h / 200;
+            if (aspect && w >= 1600 && h >= 1200) {
+              EXPECT_EQ(r.w % 1600, 0);
+              EXPECT_EQ(r.w / 1600 * 1200, r.h);
+            } else if (aspect) {
+              EXPECT_NEAR(static_cast<double>(r.w) / r.h, 4.0 / 3.0, 4.0 / 3.0 / 100);
+              EXPECT_TRUE(r.h + 200 > h || std::lround((n + 1) * 800.0 / 3) > w);
+            } else {
+              EXPECT_EQ(r.w, 320 * n);
+              EXPECT_TRUE(r.w + 320 > w || r.h + 200 > h);
+            }
           } else {
             EXPECT_TRUE(r.w == w || r.h == h);
             EXPECT_NEAR(static_cast<double>(r.w) * base.h / base.w, r.h, 1.0);

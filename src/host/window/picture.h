@@ -15,6 +15,7 @@ ColourTable ArgbTable(const uint8_t* dac6);
 
 // Writes every pixel of a w x h block at dst (pitch in pixels) with the
 // frame scaled to it: pixel (x, y) shows the frame pixel under its centre.
+// The sharp look's scaler (host/look), for a mode 13h frame.
 void ScaleNearest(const uint8_t* indices, const ColourTable& colours, uint32_t* dst, int pitchPixels, int w,
                   int h);
 

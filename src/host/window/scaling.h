@@ -1,7 +1,10 @@
-// The window's geometry as plain arithmetic: the default window size and the
-// letterboxed rectangle the 320 x 200 picture is drawn into. No SDL here, so
-// every case can be checked without a display.
+// The window's geometry as plain arithmetic: the default window size, the
+// letterboxed rectangle the 320 x 200 picture is drawn into, and whether a
+// --scale fits the screen. No SDL here, so every case can be checked without
+// a display.
 #pragma once
+
+#include <string>
 
 namespace host::window {
 
@@ -28,9 +31,18 @@ Size BaseSize(bool aspect);
 // at least 1.
 Size DefaultWindowSize(int usableW, int usableH, int scale, bool aspect);
 
-// Where the picture goes in a drawable of w x h: centred, as large as fits,
-// black bars elsewhere. integer: only whole multiples of the base size (when
-// not even 1 fits, the plain fit is used rather than cropping).
+// Where the picture goes in a drawable of w x h pixels: centred, as large as
+// fits, black bars elsewhere. integer, with the 4:3 shape: each frame pixel
+// an exact 5 x 6 block (1600 x 1200, or a whole multiple) where that fits;
+// otherwise every frame row the same whole number of rows, as many as fit,
+// and the width 4:3 of the height to the nearest pixel. integer with square
+// pixels: whole multiples of 320 x 200. When not even one frame row a row
+// fits, the plain fit rather than a cropped picture.
 Rect PictureRect(int w, int h, bool aspect, bool integer);
+
+// The one line that refuses --scale N when its window would be larger than a
+// screen of screenW x screenH, naming the largest that fits; empty when it
+// fits or the screen's size is not known (0).
+std::string ScaleRefusal(int scale, bool aspect, int screenW, int screenH);
 
 }  // namespace host::window
