@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/look/look.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -15,8 +16,8 @@ enum class FrontendKind { kAuto, kWindow, kTerminal, kHeadless };
 enum class TermGraphics { kAuto, kKitty, kSixel, kTruecolor, k256, k16 };
 // The display combination the video BIOS reports: the machine's own enum.
 using Adapter = platform::Adapter;
-// How the picture is drawn at the output size.
-enum class Look { kSharp, kCrt };
+// How the picture is drawn at the output size: the looks' own enum.
+using Look = look::Look;
 
 struct ScriptedKey {
   uint64_t frame = 0;  // 0: pressed during the title pause

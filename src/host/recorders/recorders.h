@@ -68,4 +68,17 @@ bool WriteScaledPng(const std::string& path, const uint8_t* pixels, const uint8_
 // path, or "" with error set.
 std::string SaveScreenshot(const FrameCopy& frame, bool scaledCopy, std::string& error);
 
+// The screen as the window shows it: the graphics frame, or the text screen
+// when text is set.
+struct ShownScreen {
+  const FrameCopy* frame = nullptr;
+  const platform::TextScreen* text = nullptr;
+};
+// A screenshot of it under the next free "tavorin-NNNN.png": the exact
+// picture (an indexed PNG of a frame; an RGB PNG of the text screen at its own
+// size) and, with scaledCopy, its 4:3 copy drawn in the look
+// ("tavorin-NNNN-scaled.png" for sharp, "tavorin-NNNN-crt.png" for crt).
+// Returns the full path of the exact picture, or "" with error set.
+std::string SaveScreenshot(const ShownScreen& screen, bool scaledCopy, Look look, std::string& error);
+
 }  // namespace host

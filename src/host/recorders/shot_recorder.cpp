@@ -129,4 +129,13 @@ std::string SaveScreenshot(const FrameCopy& frame, bool scaledCopy, std::string&
   }
 }
 
+std::string SaveScreenshot(const ShownScreen& screen, bool scaledCopy, Look look, std::string& error) {
+  (void)look;  // the scaled copy is drawn sharp for now
+  if (screen.text != nullptr || screen.frame == nullptr) {
+    error = "a screenshot of the text screen cannot be written yet";
+    return "";
+  }
+  return SaveScreenshot(*screen.frame, scaledCopy, error);
+}
+
 }  // namespace host
