@@ -67,6 +67,8 @@ void PowerOn(const MachineConfig& newConfig) {
   internal::InstallDosDefaults();
   internal::InstallVideoBios();
   internal::InstallKeyboardBios();
+  internal::InstallEquipmentBios();  // after the video BIOS: it gives the text size
+  internal::InstallDosServices();
 }
 
 const MachineConfig& Config() { return config; }
