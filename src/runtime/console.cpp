@@ -83,10 +83,10 @@ bool KeyInRing() {
 namespace detail {
 
 void ResetConsole() {
-  const platform::MachineConfig& config = platform::Config();
+  // The text screen's size as the BIOS data area gives it: columns, rows - 1.
   console = ConsoleState{};
-  console.columns = std::clamp(config.textColumns, 1, 255);
-  console.rows = std::clamp(config.textRows, 1, 255);
+  console.columns = std::clamp<int>(platform::BiosDataWord(0x004A), 1, 255);
+  console.rows = std::clamp(platform::BiosDataByte(0x0084) + 1, 1, 255);
   console.right = console.columns;
   console.bottom = console.rows;
   TextAttr = kInitialAttribute;

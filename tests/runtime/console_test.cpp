@@ -165,6 +165,20 @@ TEST_F(ConsoleTest, TextScreenSizeComesFromTheMachine) {
   EXPECT_EQ(rt::WhereY(), 50);
 }
 
+// The runtime reads the size from the BIOS data area, as a program would.
+TEST_F(ConsoleTest, TextScreenSizeIsTheBiosDataAreas) {
+  platform::SetBiosDataByte(0x4A, 40);
+  platform::SetBiosDataByte(0x84, 9);
+  rt::ResetRuntime();
+  rt::GotoXY(40, 10);
+  EXPECT_EQ(rt::WhereX(), 40);
+  EXPECT_EQ(rt::WhereY(), 10);
+  rt::GotoXY(41, 1);
+  rt::GotoXY(1, 11);
+  EXPECT_EQ(rt::WhereX(), 40);
+  EXPECT_EQ(rt::WhereY(), 10);
+}
+
 TEST_F(ConsoleTest, ClrScrClearsAndHomesClrEolKeepsTheCursor) {
   rt::GotoXY(10, 5);
   rt::ClrEol();
