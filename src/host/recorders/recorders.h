@@ -40,8 +40,7 @@ bool FfmpegAvailable();
 
 // An indexed 8-bit PNG of the frame's own indices and palette (6-bit DAC shown
 // as 8-bit), with the pHYs chunk of the 4:3 picture.
-bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac6,
-                     std::string& error);
+bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac6, std::string& error);
 // The same picture scaled 5 x 6 to 1,600 x 1,200, nearest neighbour.
 bool WriteScaledPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac6, std::string& error);
 // "tavorin-NNNN.ext" in the current directory, the first that does not exist.
