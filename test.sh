@@ -6,7 +6,8 @@
 #   tsan     the tests that run threads under ThreadSanitizer
 #   fuzz     bounded fuzzing
 # ./test.sh runs them all in this order, ./test.sh STAGE... only those named.
-# TAVORIN_SKIP_SANITIZERS=1 leaves out asan and tsan, TAVORIN_SKIP_FUZZ=1 fuzz.
+# TAVORIN_SKIP_SANITIZERS=1 leaves out asan and tsan, TAVORIN_SKIP_FUZZ=1 fuzz;
+# TAVORIN_JOBS sets the parallel jobs of builds and tests (default: the cores).
 # Exits non-zero at the first stage that fails; each stage's time (and the CPU
 # time of its processes) is reported at the end. The caller's directory is left
 # alone.

@@ -3,7 +3,7 @@
 # to do. Everything is by absolute path: the caller's directory stays theirs.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TAVORIN_JOBS:-$(nproc 2>/dev/null || echo 2)}  # TAVORIN_JOBS on a shared machine
 
 # build/ is run.sh's and test.sh's alike, configured the same by both so that
 # neither reconfigures what the other built: Release, warnings as errors (the
