@@ -59,10 +59,8 @@ class PaletteTest : public ::testing::Test {
   void SetUp() override {
     platform::PowerOn(platform::MachineConfig{});
     rt::ResetRuntime();
-    VgaPresent = false;
-    SetEntryHook = nullptr;
-    WriteAllHook = nullptr;
-    ReadAllHook = nullptr;
+    ResetAdapterDetection();
+    ResetPalette();
     handedTable = nullptr;
     writeAllCalls = 0;
   }
