@@ -86,13 +86,15 @@ stage_tsan() {
 
 stage_fuzz() { "$root"/tools/fuzz.sh 20; }
 
-# The CPU seconds used so far by the processes this script waited for.
+# cpu := the CPU seconds used so far by the processes this script waited
+# for. `times` runs in this shell: in a subshell it would see only its own.
 children_cpu() {
-  times | awk 'NR == 2 {
+  times >"$times_file"
+  cpu=$(awk 'NR == 2 {
     total = 0
     for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
     printf "%.0f", total
-  }'
+  }' "$times_file")
 }
 
 selected=("$@")
@@ -115,15 +117,19 @@ done
 "$root"/tools/deps.sh test
 summary=()
 current=""
+times_file=$(mktemp)
 trap 'status=$?
+  rm -f "$times_file"
   [ ${#summary[@]} -eq 0 ] || printf "test.sh: %s\n" "${summary[@]}" >&2
   [ "$status" -eq 0 ] || [ -z "$current" ] || echo "test.sh: the $current stage failed" >&2' EXIT
 for s in "${selected[@]}"; do
   current=$s
   echo "== test.sh: $s" >&2
   start=$SECONDS
-  cpu=$(children_cpu)
+  children_cpu
+  cpu_before=$cpu
   "stage_$s"
-  summary+=("$(printf '%-8s %4d s, %5d s of CPU' "$s" $((SECONDS - start)) $(($(children_cpu) - cpu)))")
+  children_cpu
+  summary+=("$(printf '%-8s %4d s, %5d s of CPU' "$s" $((SECONDS - start)) $((cpu - cpu_before)))")
 done
 current=""
