@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds (Release, in build/) and runs Tavorin with the options given.
-# Everything but the program's own output goes to standard error.
+# Sets up, builds (Release, in build/ beside this script) and runs Tavorin with
+# the options given, where the caller stands: relative paths and the window's
+# shots and recordings land in the caller's directory. Standard output is the
+# program's own; the build speaks on standard error, and only when it had
+# something to build.
 set -euo pipefail
-cd "$(dirname "$0")"
-tools/deps.sh build
-jobs=$(nproc 2>/dev/null || echo 2)
-if [ ! -f build/CMakeCache.txt ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >&2
-fi
-cmake --build build -j"$jobs" --target tavorin >&2
-exec build/src/host/tavorin "$@"
+source "$(dirname "${BASH_SOURCE[0]}")/tools/build-common.sh"
+"$root"/tools/deps.sh build
+configure "$release_dir" "${release_args[@]}"
+build "$release_dir" tavorin
+exec "$release_dir"/src/host/tavorin "$@"

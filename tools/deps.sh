@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_pkgs=(cmake make g++ pkg-config libsdl2-dev libgif-dev libpng-dev libcli11-dev libsixel-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
-test_pkgs=(xvfb xdotool x11-apps x11-utils tmux sox ffmpeg clang libclang-rt-14-dev desktop-file-utils
+test_pkgs=(xvfb xdotool x11-apps x11-utils tmux sox ffmpeg clang libclang-rt-14-dev clang-format desktop-file-utils
   groff-base man-db imagemagick appstream bash-completion zsh fish dpkg-dev file lintian)
 
 want=("${build_pkgs[@]}")

@@ -30,6 +30,11 @@ void InitErrorHandling() {
   rt::SetIntVec(kCriticalErrorVector, CriticalErrorHandler);
 }
 
+void ResetErrorHandling() {
+  SavedExitHandler = nullptr;
+  SavedCriticalVector = nullptr;
+}
+
 void ErrorExitHandler() {
   ToneOff();
   if (SavedExitHandler != nullptr) {

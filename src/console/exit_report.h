@@ -12,6 +12,8 @@ extern rt::ExitHandler SavedExitHandler;
 extern platform::InterruptHandler SavedCriticalVector;
 
 void InitErrorHandling();
+// Back to the load-time state: no exit handler or INT 24h vector saved.
+void ResetErrorHandling();
 void ErrorExitHandler();
 void WriteExitReport();
 void WriteReportText();

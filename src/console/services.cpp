@@ -25,6 +25,8 @@ void InitConsoleServices() {
   static_cast<void>(rt::IOResult());
 }
 
+void ResetConsoleServices() { ConsoleServices = {}; }
+
 void SetForeground(uint8_t colour) { rt::TextColor(colour); }
 void SetBackground(uint8_t colour) { rt::TextBackground(colour); }
 uint8_t CursorColumn() { return rt::WhereX(); }

@@ -20,6 +20,8 @@ struct ConsoleServiceTable {
 extern ConsoleServiceTable ConsoleServices;
 
 void InitConsoleServices();
+// Back to the load-time state: every entry of the table empty.
+void ResetConsoleServices();
 void SetForeground(uint8_t colour);
 void SetBackground(uint8_t colour);
 uint8_t CursorColumn();

@@ -63,3 +63,5 @@ void RunAnimation() {
     }
   } while (LastKey != kEscape);
 }
+
+void ResetAnimation() { StyleToggle = 1; }

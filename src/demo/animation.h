@@ -7,3 +7,5 @@
 extern uint8_t StyleToggle;
 
 void RunAnimation();
+// Back to the load-time state: style A.
+void ResetAnimation();

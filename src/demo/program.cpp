@@ -7,6 +7,7 @@
 #include "console/services.h"
 #include "demo/animation.h"
 #include "demo/scene.h"
+#include "ellipse/ellipse.h"
 #include "palette/adapter.h"
 #include "palette/palette.h"
 #include "runtime/console.h"
@@ -69,4 +70,16 @@ void MainSequence() {
   RunAnimation();
   LeaveGraphics();
   rt::Halt(0);
+}
+
+void ResetProgram() {
+  ResetVideoBios();
+  ResetFrameBuffer();
+  ResetConsoleServices();
+  ResetErrorHandling();
+  ResetAdapterDetection();
+  ResetPalette();
+  ResetEllipseRenderer();
+  ResetScene();
+  ResetAnimation();
 }

@@ -4,3 +4,7 @@
 
 void ProgramMain();
 void MainSequence();
+// Every module of the program back to its load-time state, as a fresh load
+// would leave it, for running the program again in one process. The runtime
+// has its own, which rt::RunProgram calls.
+void ResetProgram();

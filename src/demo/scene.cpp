@@ -3,6 +3,8 @@
 // moves them is animation.cpp.
 #include "demo/scene.h"
 
+#include <algorithm>
+
 #include "runtime/system.h"
 
 ElementTableType ElementTable;
@@ -53,4 +55,10 @@ void SetUpScene() {
     SineTable[i] = static_cast<uint8_t>(rt::Round(rt::Sin(angle) * 127.0L) + 127);
     CosineTable[i] = static_cast<uint8_t>(rt::Round(rt::Cos(angle) * 127.0L) + 127);
   }
+}
+
+void ResetScene() {
+  ElementTable = {};
+  std::fill(std::begin(SineTable), std::end(SineTable), 0);
+  std::fill(std::begin(CosineTable), std::end(CosineTable), 0);
 }

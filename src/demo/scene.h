@@ -25,3 +25,5 @@ extern uint8_t CosineTable[256];
 void AddElement(int16_t x, int16_t y, int16_t rx, int16_t ry, int16_t dx, int16_t dy, uint8_t phase,
                 uint16_t colour);
 void SetUpScene();
+// Back to the load-time state: no elements, both tables zero.
+void ResetScene();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ellipse/ellipse.h"
 #include "ellipse/walk.h"
 #include "video/frame_buffer.h"
 
@@ -199,3 +200,5 @@ bool ReplayEllipse(Style style, int16_t x, int16_t y, int16_t rx, int16_t ry, ui
 }
 
 }  // namespace ellipse
+
+void ResetEllipseRenderer() { ellipse::ReplayEllipses = true; }

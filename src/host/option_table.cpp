@@ -92,8 +92,9 @@ const std::vector<OptionInfo>& OptionTable() {
       t.push_back(std::move(fps));
     }
     t.push_back(Whole("Machine", "--heap", "KIB", "512",
-                      "heap free for the program; below 64 it cannot have its back buffer", &Options::heapKib,
-                      0, 1024 * 1024));
+                      "heap free for the program, up to the 576 KiB below video memory; below 64 it cannot "
+                      "have its back buffer",
+                      &Options::heapKib, 0, 576));
     t.push_back(Choice("Machine", "--adapter", "vga", "the display combination the BIOS reports",
                        &Options::adapter,
                        {{"vga", Adapter::kVga},
@@ -383,7 +384,8 @@ std::string ManPage() {
          "f1 to f12, up, down, left, right, home, end, pgup, pgdn, ins, del, ctrl\\-break, or 0xHHHH, a "
          "raw BIOS keyboard word (scan code and character).\n"
       << ".SH EXIT STATUS\n0 after ESC; 255 after a break (Ctrl+Pause or a closed window in the window, "
-         "Ctrl+C in a terminal, SIGINT, SIGTERM or SIGHUP anywhere) or without a coprocessor; a run\\-time error's number after a run\\-time error "
+         "Ctrl+C in a terminal, SIGINT, SIGTERM or SIGHUP anywhere) or without a coprocessor; a run\\-time "
+         "error's number after a run\\-time error "
          "(203: heap overflow); 2 for a bad option.\n"
       << ".SH ENVIRONMENT\n.TP\nNO_COLOR\nplain text without colours\n.TP\nTERM, COLORTERM, TERM_PROGRAM\n"
          "what the terminal can show\n"

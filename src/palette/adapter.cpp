@@ -23,6 +23,11 @@ void InitAdapterDetection() {
   DetectAdapter();
 }
 
+void ResetAdapterDetection() {
+  VgaPresent = false;
+  regs = rt::Registers{};
+}
+
 void DetectAdapter() {
   // Every other register enters as it stands, all zero on the only call.
   regs.ax = kReadDisplayCombination;

@@ -4,4 +4,6 @@
 extern bool VgaPresent;
 
 void InitAdapterDetection();
+// Back to the load-time state: no VGA known of.
+void ResetAdapterDetection();
 void DetectAdapter();

@@ -77,6 +77,13 @@ void InitPalette() {
   rt::Move(DefaultPalette, WorkPalette, sizeof(PaletteTable));
 }
 
+void ResetPalette() {
+  rt::FillChar(WorkPalette, sizeof(PaletteTable), 0);
+  SetEntryHook = nullptr;
+  WriteAllHook = nullptr;
+  ReadAllHook = nullptr;
+}
+
 void SetPalette(const PaletteTable& table) {
   rt::Move(table, WorkPalette, sizeof(PaletteTable));
   // Without a VGA nothing is bound: the screen keeps the BIOS's colours.

@@ -22,6 +22,8 @@ extern const PaletteTable DefaultPalette;
 extern const RgbColour BaseColours[16];
 
 void InitPalette();
+// Back to the load-time state: the working palette all black, no hooks bound.
+void ResetPalette();
 void SetPalette(const PaletteTable& table);
 void InterpolateEntries(PaletteTable& table, uint8_t first, uint8_t last);
 void BuildRamp(uint8_t a, uint8_t b);

@@ -70,6 +70,8 @@ void PowerOn(const MachineConfig& newConfig) {
   internal::InstallDosDefaults();
   internal::InstallVideoBios();
   internal::InstallKeyboardBios();
+  internal::InstallEquipmentBios();
+  internal::InstallDosServices();
   internal::ShowDosPrompt();
   internal::HoldTextScreen(false);
   internal::PublishTextScreen(true);

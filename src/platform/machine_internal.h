@@ -22,6 +22,9 @@ constexpr uint16_t kBdaCharHeight = 0x0085;    // word
 constexpr uint16_t kBdaVideoControl = 0x0087;  // bit 7: the last mode set kept memory
 constexpr uint16_t kBdaBreakFlag = 0x0071;     // bit 7
 constexpr uint16_t kBdaShiftFlags = 0x0017;
+constexpr uint16_t kBdaEquipment = 0x0010;  // word, INT 11h
+constexpr uint16_t kBdaMemoryKib = 0x0013;  // word, INT 12h
+constexpr uint16_t kConventionalKib = 640;
 constexpr uint16_t kBdaSize = 256;
 
 uint8_t* BiosData();
@@ -54,5 +57,10 @@ bool TextModeSet();
 void PublishTextScreen(bool force = false);
 void HoldTextScreen(bool hold);
 void ForgetPublishedTextScreen();
+
+// INT 11h and 12h with the words they report.
+void InstallEquipmentBios();
+// INT 21h: DOS memory, as much as the configured heap.
+void InstallDosServices();
 
 }  // namespace platform::internal

@@ -28,6 +28,8 @@ namespace {
 struct ProgramEnd {};
 
 constexpr uint8_t kDivideVector = 0x00;
+constexpr uint8_t kEquipmentInterrupt = 0x11;
+constexpr uint8_t kDosInterrupt = 0x21;
 constexpr uint8_t kBreakVector = 0x23;
 constexpr uint8_t kCriticalVector = 0x24;
 constexpr uint8_t kSavedVectorNumbers[] = {0x00, 0x02, 0x1B, 0x21, 0x23, 0x24, 0x34, 0x35, 0x36, 0x37,
@@ -38,7 +40,11 @@ constexpr uint16_t kDivisionByZero = 200;
 constexpr uint16_t kHeapOverflow = 203;
 constexpr uint16_t kInvalidFloatOperation = 207;
 constexpr uint16_t kBreakExitCode = 255;
-constexpr uint8_t kFailTheCall = 3;  // the critical-error answer "fail"
+constexpr uint8_t kFailTheCall = 3;           // the critical-error answer "fail"
+constexpr uint16_t kCoprocessorBit = 0x0002;  // of the equipment word
+constexpr uint8_t kAllocateMemory = 0x48;
+constexpr uint16_t kMoreThanThereIs = 0xFFFF;  // paragraphs: 1 MiB
+constexpr std::size_t kParagraphBytes = 16;
 
 InterruptHandler savedVectors[kSavedVectorCount] = {};
 bool vectorsSaved = false;
@@ -48,6 +54,7 @@ bool vectorsSaved = false;
 struct Heap {
   std::vector<void*> blocks;
   std::size_t used = 0;
+  std::size_t size = 0;  // what DOS had free when the runtime was loaded
   ~Heap() { Release(); }
   void Release() {
     for (void* block : blocks) ::operator delete (block, std::align_val_t{16});
@@ -62,6 +69,22 @@ void BreakHandler(Registers&) { Halt(kBreakExitCode); }
 // Before the error layer takes INT 24h, a failing DOS call simply fails; the
 // write then leaves 150 + the DOS code in the I/O result.
 void CriticalHandler(Registers& regs) { regs.ax = kFailTheCall; }
+
+bool CoprocessorInstalled() {
+  Registers regs;
+  platform::Interrupt(kEquipmentInterrupt, regs);
+  return (regs.ax & kCoprocessorBit) != 0;
+}
+
+// The heap is DOS's largest free block, which DOS names when a request for
+// more than there can be fails.
+std::size_t DosLargestBlockBytes() {
+  Registers regs;
+  regs.ax = platform::Word(kAllocateMemory, 0);
+  regs.bx = kMoreThanThereIs;
+  platform::Interrupt(kDosInterrupt, regs);
+  return std::size_t{regs.bx} * kParagraphBytes;
+}
 
 void SaveVectors() {
   for (std::size_t i = 0; i < kSavedVectorCount; ++i)
@@ -81,7 +104,7 @@ void StartUp() {
   platform::SetVector(kDivideVector, DivideHandler);
   platform::SetVector(kBreakVector, BreakHandler);
   platform::SetVector(kCriticalVector, CriticalHandler);
-  if (!platform::Config().hasFpu) {
+  if (!CoprocessorInstalled()) {
     // The console is not bound yet: straight to the DOS device.
     platform::DosWriteStdout("Numeric co-processor required\r\n");
     Halt(kBreakExitCode);
@@ -177,8 +200,7 @@ uint32_t CodeAddress(const void* returnAddress) {
 // ---- Heap -----------------------------------------------------------------
 
 void* GetMem(std::size_t bytes) {
-  const std::size_t budget = platform::Config().heapBytes;
-  const std::size_t available = budget > heap.used ? budget - heap.used : 0;
+  const std::size_t available = MemAvail();
   void* block = nullptr;
   if (bytes <= available) block = ::operator new (bytes == 0 ? 1 : bytes, std::align_val_t{16}, std::nothrow);
   // The place reported is the code that asked for the block.
@@ -189,10 +211,7 @@ void* GetMem(std::size_t bytes) {
   return block;
 }
 
-std::size_t MemAvail() {
-  const std::size_t budget = platform::Config().heapBytes;
-  return budget > heap.used ? budget - heap.used : 0;
-}
+std::size_t MemAvail() { return heap.size > heap.used ? heap.size - heap.used : 0; }
 
 // ---- Random draws and floating point -------------------------------------
 
@@ -243,6 +262,7 @@ void ResetRuntime() {
   RandSeed = 0;
   SetIOResult(0);
   heap.Release();
+  heap.size = DosLargestBlockBytes();
   for (auto& vector : savedVectors) vector = nullptr;
   vectorsSaved = false;
   detail::OpenStandardFiles();

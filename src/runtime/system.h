@@ -83,9 +83,10 @@ void SetIntVec(uint8_t n, InterruptHandler handler);
 // All fields but the flags loaded before the call, all ten stored back after.
 void Intr(uint8_t n, Registers& regs);
 
-// Puts the runtime back to its power-on state (ExitCode, chain, heap - its
-// blocks are freed -, seed, I/O result, saved vectors, standard files,
-// console) without running anything. RunProgram starts with it; tests too.
+// Puts the runtime back to its load-time state (ExitCode, chain, heap - its
+// blocks are freed, its size asked of DOS -, seed, I/O result, saved vectors,
+// standard files, console for the BIOS's text size) without running anything.
+// RunProgram starts with it; tests too.
 void ResetRuntime();
 
 }  // namespace rt

@@ -58,6 +58,15 @@ void InitFrameBuffer() {
   ClearColour = 0;
 }
 
+void ResetFrameBuffer() {
+  ScreenSurface = nullptr;
+  BackBuffer = nullptr;
+  DrawTarget = nullptr;
+  DrawColour = 15;
+  ClearColour = 0;
+  PixelWriteTally = nullptr;
+}
+
 void SelectBackBuffer(bool on) {
   if (!on) {
     DrawTarget = ScreenSurface;

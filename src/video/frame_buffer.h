@@ -19,6 +19,9 @@ extern uint8_t ClearColour;
 extern uint64_t* PixelWriteTally;
 
 void InitFrameBuffer();
+// Back to the load-time state: no surface, no back buffer, colours 15 and 0,
+// nothing counted.
+void ResetFrameBuffer();
 void SelectBackBuffer(bool on);
 void Flip();
 void ClearTarget();

@@ -30,6 +30,13 @@ rt::Registers regs;
 
 void InitVideoBios() { SaveTextState(); }
 
+void ResetVideoBios() {
+  TextColumns = 80;
+  SavedVideoMode = 3;
+  SavedFontKind = 0;
+  regs = rt::Registers{};
+}
+
 void VideoCall(uint16_t ax) { VideoCallBx(ax, 0); }
 
 void VideoCallBx(uint16_t ax, uint16_t bx) {

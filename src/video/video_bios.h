@@ -12,6 +12,9 @@ extern uint8_t SavedVideoMode;
 extern FontKind SavedFontKind;
 
 void InitVideoBios();  // SaveTextState
+// Back to the load-time state: 80 columns, mode 3 and no font saved, the
+// register record all zero.
+void ResetVideoBios();
 void VideoCall(uint16_t ax);
 void VideoCallBx(uint16_t ax, uint16_t bx);
 void SetVideoMode(uint8_t mode);

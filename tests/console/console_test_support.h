@@ -100,10 +100,9 @@ class ConsoleTest : public ::testing::Test {
     platform::PowerOn(platform::MachineConfig{});
     rt::ResetRuntime();
     rt::InitConsole();
-    TextColumns = 80;
-    ConsoleServices = {};
-    SavedExitHandler = nullptr;
-    SavedCriticalVector = nullptr;
+    ResetVideoBios();
+    ResetConsoleServices();
+    ResetErrorHandling();
     InitConsoleServices();
     text.chunks.clear();
     text.transcript.clear();

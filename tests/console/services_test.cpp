@@ -16,7 +16,7 @@ using console_test::KeyWord;
 class ServicesTest : public ConsoleTest {};
 
 TEST_F(ServicesTest, TableIsEmptyUntilInitialised) {
-  ConsoleServices = {};
+  ResetConsoleServices();
   EXPECT_EQ(ConsoleServices.ClearLineEnd, nullptr);
   InitConsoleServices();
   EXPECT_NE(ConsoleServices.ClearLineEnd, nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/animation.h"
+#include "demo/program.h"
 #include "demo/scene.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -88,8 +89,7 @@ class MachineTest : public ::testing::Test {
     platform::PowerOn(platform::MachineConfig{});
     rt::ResetRuntime();
     rt::InitConsole();
-    ElementTable = {};
-    StyleToggle = 1;
+    ResetProgram();
   }
   void TearDown() override {
     platform::AttachDisplay(nullptr);

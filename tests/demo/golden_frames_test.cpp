@@ -20,6 +20,7 @@
 #include "console/services.h"
 #include "demo/program.h"
 #include "demo_test_support.h"
+#include "ellipse/ellipse.h"
 #include "ellipse/replay.h"
 #include "palette/adapter.h"
 #include "palette/dac.h"
@@ -64,19 +65,8 @@ struct RecordedRun {
 
 class GoldenFramesTest : public demo_test::MachineTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    // The program's state as at load time.
-    VgaPresent = false;
-    SetEntryHook = nullptr;
-    WriteAllHook = nullptr;
-    ReadAllHook = nullptr;
-    ConsoleServices = {};
-    SavedExitHandler = nullptr;
-    SavedCriticalVector = nullptr;
-  }
   void TearDown() override {
-    ellipse::ReplayEllipses = true;
+    ResetEllipseRenderer();
     MachineTest::TearDown();
   }
 

@@ -58,18 +58,6 @@ class KeyInThePauseClock : public platform::VirtualClock {
 
 class ProgramTest : public demo_test::MachineTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    // The program's state as at load time.
-    VgaPresent = false;
-    SetEntryHook = nullptr;
-    WriteAllHook = nullptr;
-    ReadAllHook = nullptr;
-    ConsoleServices = {};
-    SavedExitHandler = nullptr;
-    SavedCriticalVector = nullptr;
-  }
-
   int Run() { return rt::RunProgram(ProgramMain); }
 };
 

@@ -14,7 +14,7 @@ class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     rt::ResetRuntime();  // the generator's seed back to 0
-    ElementTable = {};
+    ResetScene();
   }
 };
 

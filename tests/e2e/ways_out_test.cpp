@@ -55,7 +55,7 @@ enum class Broken { kFullDevice, kReaderGone };
 class BrokenStdout : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(BrokenStdout, EntersTheDialogueAndWithNoKeyToComeEndsWithABreak) {
-  ts::RunSpec request{.args = {"--headless", "--frames", "5"}};
+  ts::RunRequest request{.args = {"--headless", "--frames", "5"}};
   int fds[2] = {-1, -1};
   if (GetParam() == Broken::kFullDevice) {
     request.stdoutPath = "/dev/full";
@@ -75,7 +75,7 @@ TEST_P(BrokenStdout, EntersTheDialogueAndWithNoKeyToComeEndsWithABreak) {
 TEST_P(BrokenStdout, AnIgnoreAnswerForEveryWriteRunsToTheEnd) {
   std::string keys;
   for (int i = 0; i < 40; ++i) keys += (i ? "," : "") + std::string("0:i");
-  ts::RunSpec request{.args = {"--headless", "--frames", "5", "--keys", keys}, .killAfterMs = 60'000};
+  ts::RunRequest request{.args = {"--headless", "--frames", "5", "--keys", keys}, .killAfterMs = 60'000};
   int fds[2] = {-1, -1};
   if (GetParam() == Broken::kFullDevice) {
     request.stdoutPath = "/dev/full";

@@ -77,7 +77,7 @@ std::vector<Case> EdgeCases() {
 
 class ReplayTest : public testing::TestWithParam<Style> {
  protected:
-  void TearDown() override { ellipse::ReplayEllipses = true; }
+  void TearDown() override { ResetEllipseRenderer(); }
 
   // Every case drawn both ways, one after another on the same noisy surfaces.
   void ExpectSameAsDirect(const std::vector<Case>& cases, uint32_t seed) {

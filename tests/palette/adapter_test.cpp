@@ -29,7 +29,7 @@ class AdapterTest : public ::testing::Test {
   void SetUp() override {
     platform::PowerOn(platform::MachineConfig{});
     rt::ResetRuntime();
-    VgaPresent = false;
+    ResetAdapterDetection();
     calls = 0;
   }
   static void UseFakeBios(uint8_t al, uint8_t bl, uint8_t bh) {

@@ -59,10 +59,8 @@ class PaletteTest : public ::testing::Test {
   void SetUp() override {
     platform::PowerOn(platform::MachineConfig{});
     rt::ResetRuntime();
-    VgaPresent = false;
-    SetEntryHook = nullptr;
-    WriteAllHook = nullptr;
-    ReadAllHook = nullptr;
+    ResetAdapterDetection();
+    ResetPalette();
     handedTable = nullptr;
     writeAllCalls = 0;
   }
@@ -211,11 +209,12 @@ TEST_F(InterpolateTest, ShadesTruncateTowardTheStartColour) {
   // Rising 0 -> 127 rounds down, falling 127 -> 0 rounds up: 8 and 119.
   EXPECT_TRUE(IsColour(table[17], 8, 119, 238));
   EXPECT_TRUE(IsColour(table[30], 118, 9, 17));
-  // Every shade stays between its two ends.
-  for (int i = 17; i <= 30; ++i) {
-    EXPECT_LE(table[i].red, 127);
-    EXPECT_GE(table[i].green, 0);
-    EXPECT_LE(table[i].green, 127);
+  // Each component only ever moves toward its end, so every shade lies
+  // between its neighbours: a step that wrapped or overshot would not.
+  for (int i = 17; i <= 31; ++i) {
+    EXPECT_GE(table[i].red, table[i - 1].red) << "entry " << i;
+    EXPECT_LE(table[i].green, table[i - 1].green) << "entry " << i;
+    EXPECT_LE(table[i].blue, table[i - 1].blue) << "entry " << i;
   }
 }
 

@@ -243,7 +243,7 @@ TEST_F(DosTest, VectorsCanBeReadAndSetAndANullOneDoesNothing) {
   EXPECT_NE(platform::GetVector(0x24), &FakeCriticalError);
   EXPECT_NE(platform::GetVector(0x10), nullptr);
   EXPECT_NE(platform::GetVector(0x16), nullptr);
-  EXPECT_EQ(platform::GetVector(0x21), nullptr);
+  EXPECT_NE(platform::GetVector(0x21), nullptr);
 }
 
 TEST_F(DosTest, TextDeviceCallsPassThrough) {

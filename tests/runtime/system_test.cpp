@@ -235,6 +235,47 @@ TEST_F(SystemTest, WithoutCoprocessorTheProgramNeverStarts) {
   EXPECT_EQ(device.text, "Numeric co-processor required\r\n");
 }
 
+// The runtime learns of the coprocessor from INT 11h, not from the machine's
+// settings: a BIOS that reports none stops a machine that has one.
+TEST_F(SystemTest, CoprocessorCheckAsksTheEquipmentWord) {
+  const struct {
+    platform::InterruptHandler bios;
+    int code;
+    const char* text;
+  } cases[] = {
+      {[](platform::Registers& regs) { regs.ax = 0xFFFD; }, 255, "Numeric co-processor required\r\n"},
+      {[](platform::Registers& regs) { regs.ax = 0x0002; }, 0, ""},
+  };
+  for (const auto& c : cases) {
+    PowerOn(platform::MachineConfig{});
+    platform::SetVector(0x11, c.bios);
+    EXPECT_EQ(rt::RunProgram([] {}), c.code);
+    EXPECT_EQ(device.text, c.text);
+    device.text.clear();
+  }
+}
+
+// The heap is the largest block DOS names when a request for all of memory
+// fails, whatever the machine was configured with.
+TEST_F(SystemTest, HeapIsTheLargestBlockDosHasFree) {
+  static platform::Registers asked;
+  platform::SetVector(0x21, [](platform::Registers& regs) {
+    asked = regs;
+    regs.ax = 8;
+    regs.bx = 0x0FA0;  // 64000 bytes
+    regs.flags |= 1;
+  });
+  rt::ResetRuntime();
+  EXPECT_EQ(asked.ax, 0x4800);
+  EXPECT_EQ(asked.bx, 0xFFFF);
+  EXPECT_EQ(rt::MemAvail(), 64000u);
+  // The machine's own DOS gives the configured heap in whole paragraphs.
+  platform::MachineConfig config;
+  config.heapBytes = 64015;
+  PowerOn(config);
+  EXPECT_EQ(rt::MemAvail(), 64000u);
+}
+
 TEST_F(SystemTest, RunProgramStartsFromPowerOnState) {
   rt::RunProgram([] {
     rt::ExitChain = [] {};
@@ -285,11 +326,11 @@ uint32_t HeapOverflowPlace(std::size_t heapBytes) {
 }
 
 TEST_F(SystemTest, BlockThatDoesNotFitIsRunTimeError203AtTheCallersPlace) {
-  const uint32_t place = HeapOverflowPlace(63999);
+  const uint32_t place = HeapOverflowPlace(63984);  // a paragraph short
   EXPECT_EQ(rt::ExitCode, 203);
   EXPECT_NE(place, 0u);
   EXPECT_TRUE(trail.empty());
-  EXPECT_EQ(HeapOverflowPlace(1000), place);
+  EXPECT_EQ(HeapOverflowPlace(1024), place);
   EXPECT_EQ(device.text.substr(0, 21), "Runtime error 203 at ");
 }
 

@@ -60,7 +60,7 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-RunResult Run(const RunSpec& request) {
+RunResult Run(const RunRequest& request) {
   std::string dir = request.workDir.empty() ? MakeTempDir() : request.workDir;
   std::string outPath = request.stdoutPath.empty() ? dir + "/.stdout" : request.stdoutPath;
   std::string errPath = dir + "/.stderr";

@@ -16,7 +16,8 @@ struct RunResult {
   std::string err;
 };
 
-struct RunSpec {
+// What one run of the binary asks for: its arguments and how it is run.
+struct RunRequest {
   std::vector<std::string> args;
   std::string stdoutPath;    // empty: captured
   bool closeStdout = false;  // start with standard output closed
@@ -33,7 +34,7 @@ std::string BinaryPath();
 std::string SourceDir();
 // A fresh empty directory under the test temp dir.
 std::string MakeTempDir();
-RunResult Run(const RunSpec& request);
+RunResult Run(const RunRequest& request);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 

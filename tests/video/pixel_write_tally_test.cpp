@@ -24,7 +24,7 @@ class PixelWriteTallyTest : public testing::Test {
     DrawTarget = surface.data();
     DrawColour = 9;
   }
-  void TearDown() override { PixelWriteTally = nullptr; }
+  void TearDown() override { ResetFrameBuffer(); }  // nothing left pointing at the surface
   std::vector<uint8_t> surface = std::vector<uint8_t>(kSurfaceBytes);
 };
 

@@ -48,9 +48,7 @@ class VideoBiosTest : public testing::Test {
   void SetUp() override {
     platform::PowerOn({});
     fake = FakeBios{};
-    TextColumns = 80;
-    SavedVideoMode = 3;
-    SavedFontKind = 0;
+    ResetVideoBios();
   }
   static void UseFakeBios() { platform::SetVector(0x10, FakeVideoInterrupt); }
   static std::vector<uint16_t> CalledAx() {
