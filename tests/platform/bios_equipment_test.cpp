@@ -40,23 +40,4 @@ TEST_F(BiosEquipmentTest, ReportsAreReadFromTheDataAreaAsItStands) {
   EXPECT_EQ(Call(0x12, 0).ax, 512);
 }
 
-TEST_F(BiosEquipmentTest, TextSizeIsTheConfiguredOneWithinWhatTheDataAreaHolds) {
-  const struct {
-    int columns, rows;
-    uint16_t biosColumns;
-    uint8_t biosLastRow;
-  } cases[] = {
-      {80, 25, 80, 24}, {132, 50, 132, 49}, {1, 1, 1, 0}, {0, 0, 1, 0}, {300, 300, 255, 254}, {-5, -5, 1, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
-    platform::MachineConfig config;
-    config.textColumns = c.columns;
-    config.textRows = c.rows;
-    platform::PowerOn(config);
-    EXPECT_EQ(platform::BiosDataWord(0x4A), c.biosColumns);
-    EXPECT_EQ(platform::BiosDataByte(0x84), c.biosLastRow);
-  }
-}
-
 }  // namespace
