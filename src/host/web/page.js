@@ -23,8 +23,10 @@ var TavorinPage = (function () {
   var ready = false;
   var endedResolve;
   var ended = new Promise(function (resolve) { endedResolve = resolve; });
-  var picture = null;  // the canvas's ImageData, made at the first frame
-  var sound = { wanted: false, context: null, node: null, startTime: 0, state: 'off' };
+  var picture = null, pictureContext = null;  // the canvas's ImageData, made at the first frame
+  // state: 'off' (none asked for, or no Web Audio), 'waiting' (for a first
+  // gesture), 'on'; allowed: the browser lets it play; wanted: the speaker sounds.
+  var sound = { context: null, node: null, startTime: 0, state: 'off', allowed: false, wanted: false };
   var el = {};
 
   function glyph(c) {
@@ -54,16 +56,17 @@ var TavorinPage = (function () {
     // end the screen stays as it was.
     var name = kStates[state];
     if (name !== 'ended') el.screen.dataset.shows = name === 'graphics' ? 'picture' : 'text';
+    blink(running && el.screen.dataset.shows === 'text');
   }
 
   // ---- Sound ----------------------------------------------------------------
 
   // The worklet plays what the program thread queued, in order, and silence
-  // when the queue is empty; it keeps nothing else.
+  // when the queue is empty; null empties the queue.
   var kWorklet = [
     'class TavorinSpeaker extends AudioWorkletProcessor {',
     '  constructor() { super(); this.queue = []; this.at = 0;',
-    '    this.port.onmessage = (e) => this.queue.push(e.data); }',
+    '    this.port.onmessage = (e) => { if (e.data) { this.queue.push(e.data); } else { this.queue = []; this.at = 0; } }; }',
     '  process(inputs, outputs) {',
     '    const out = outputs[0][0]; let i = 0;',
     '    while (i < out.length && this.queue.length) {',
@@ -81,6 +84,26 @@ var TavorinPage = (function () {
     hint();
   }
 
+  // The context runs only while the speaker sounds (the C++ half wakes it and
+  // lets it sleep): an idle audio thread costs as much as the program.
+  function soundStarted() {
+    var context = sound.context;
+    if (!sound.wanted || !running || context.state !== 'running') return;
+    sound.startTime = context.currentTime;
+    _tavorin_sound_started(context.sampleRate, 0);
+  }
+
+  function soundAllowed() {
+    if (sound.allowed) return;
+    sound.allowed = true;
+    setSoundState('on');
+    if (sound.wanted) {
+      soundStarted();
+    } else {
+      sound.context.suspend().catch(function () {});
+    }
+  }
+
   function startSound() {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context || !window.AudioWorkletNode) return setSoundState('off');
@@ -93,25 +116,16 @@ var TavorinPage = (function () {
       sound.node = new AudioWorkletNode(context, 'tavorin-speaker',
                                         { numberOfInputs: 0, outputChannelCount: [1] });
       sound.node.connect(context.destination);
-      context.onstatechange = soundRunning;
-      soundRunning();
-      // Browsers that let pages play at once (or after a gesture already made).
-      context.resume().catch(function () {});
+      // Browsers that let a page play at once start it running.
+      if (context.state === 'running') soundAllowed();
     }).catch(function () { setSoundState('off'); });
-  }
-
-  function soundRunning() {
-    var context = sound.context;
-    if (!context || !sound.node || context.state !== 'running' || sound.state === 'on') return;
-    if (!running) return;
-    sound.startTime = context.currentTime;
-    setSoundState('on');
-    _tavorin_sound_started(context.sampleRate, 0);
   }
 
   // Browsers start sound only after a gesture on the page.
   function gesture() {
-    if (sound.context && sound.context.state === 'suspended') sound.context.resume().catch(function () {});
+    var context = sound.context;
+    if (!context || !sound.node || sound.allowed) return;
+    context.resume().then(soundAllowed, function () {});
   }
 
   // ---- Keys and buttons --------------------------------------------------------
@@ -139,8 +153,9 @@ var TavorinPage = (function () {
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function () {});
-    } else if (el.stage.requestFullscreen) {
-      el.stage.requestFullscreen().catch(function () {});
+    } else if (document.documentElement.requestFullscreen) {
+      // The whole page: the line and the buttons stay under the picture.
+      document.documentElement.requestFullscreen().catch(function () {});
     }
   }
 
@@ -179,9 +194,33 @@ var TavorinPage = (function () {
 
   // ---- Drawing -----------------------------------------------------------------
 
-  function drawFrame() {
-    if (ready) _tavorin_present();
-    if (running) requestAnimationFrame(drawFrame);
+  // A refresh is asked for only when there is something new to show, so a
+  // page that waits (the title pause, the end) does no work at all.
+  var presentAsked = false;
+  var wakeProgram = null;  // ends the program's sleep
+  function present() {
+    presentAsked = false;
+    _tavorin_present();
+  }
+
+  // The cursor and blinking text in the VGA's rhythm, only while the text
+  // shows: the cursor turns on or off every 8 frames, blinking text every 16.
+  var blinkTimer = null, blinkPhase = 0, textBlinks = false;
+  function blink(on) {
+    if (on && !blinkTimer) {
+      blinkTimer = setInterval(function () {
+        blinkPhase = (blinkPhase + 1) & 3;
+        // The cursor is an element of its own, so that only its cell is drawn
+        // again; the text only when some of it blinks.
+        el.cursor.style.visibility = (blinkPhase & 1) !== 0 ? 'hidden' : '';
+        if (textBlinks) el.text.classList.toggle('blink-off', (blinkPhase & 2) !== 0);
+      }, 8000 / 70.086);
+    } else if (!on && blinkTimer) {
+      clearInterval(blinkTimer);
+      blinkTimer = null;
+      el.cursor.style.visibility = '';
+      el.text.classList.remove('blink-off');
+    }
   }
 
   function bind() {
@@ -190,6 +229,7 @@ var TavorinPage = (function () {
     el.screen = document.getElementById('screen');
     el.canvas = document.getElementById('picture');
     el.text = document.getElementById('text');
+    el.cursor = document.getElementById('cursor');
     el.line = document.getElementById('line');
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('pointerdown', gesture);
@@ -222,7 +262,11 @@ var TavorinPage = (function () {
       ready = true;
       if (withSound) startSound();
       hint();
-      requestAnimationFrame(drawFrame);
+    },
+    requestPresent: function () {
+      if (presentAsked) return;
+      presentAsked = true;
+      requestAnimationFrame(present);
     },
     setState: function (s) {
       state = s;
@@ -230,17 +274,21 @@ var TavorinPage = (function () {
     },
     showPicture: function (rgba, width, height) {
       var canvas = el.canvas;
+      document.getElementById('shot').disabled = false;
       if (!picture || canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
-        picture = canvas.getContext('2d').createImageData(width, height);
+        // Opaque: the compositor need not blend it.
+        pictureContext = canvas.getContext('2d', { alpha: false });
+        picture = pictureContext.createImageData(width, height);
       }
       picture.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-      canvas.getContext('2d').putImageData(picture, 0, 0);
+      pictureContext.putImageData(picture, 0, 0);
     },
     showText: function (cells, columns, rows, cursorColumn, cursorRow) {
       var words = HEAPU16.subarray(cells >> 1, (cells >> 1) + columns * rows);
       var html = '';
+      textBlinks = false;
       for (var y = 0; y < rows; ++y) {
         var run = '', attribute = -1;
         for (var x = 0; x < columns; ++x) {
@@ -251,23 +299,28 @@ var TavorinPage = (function () {
             run = '<span style="color:' + kColours[a & 15] + ';background:' + kColours[(a >> 4) & 7] + '"' +
                   ((a & 0x80) ? ' class="blink"' : '') + '>';
           }
-          var g = glyph(w & 0xff);
-          if (x === cursorColumn && y === cursorRow) g = '<span class="cursor">' + escapeHtml(g) + '</span>';
-          else g = escapeHtml(g);
-          run += g;
+          textBlinks = textBlinks || (a & 0x80) !== 0;
+          run += escapeHtml(glyph(w & 0xff));
         }
         html += run + '</span>' + (y + 1 < rows ? '\n' : '');
       }
       el.text.innerHTML = html;
+      // The VGA's cursor: scan lines 14 and 15 of the cell's 16.
+      el.cursor.style.left = (cursorColumn * 100 / columns) + '%';
+      el.cursor.style.top = ((cursorRow + 14 / 16) * 100 / rows) + '%';
+      el.cursor.style.width = (100 / columns) + '%';
+      el.cursor.style.height = (100 / rows / 8) + '%';
+      el.cursor.style.background = kColours[(words[cursorRow * columns + cursorColumn] >> 8) & 15];
     },
     ended: function (code, line) {
       exitCode = code;
       running = false;
+      blink(false);
       el.screen.classList.add('ended');
       document.getElementById('break').disabled = true;
       setLine(line);
       if (sound.context) sound.context.close().catch(function () {});
-      sound.state = sound.state === 'on' || sound.state === 'waiting' ? 'off' : sound.state;
+      sound.state = 'off';
       endedResolve(code);
     },
     refused: function (line) {
@@ -278,12 +331,34 @@ var TavorinPage = (function () {
       el.screen.dataset.shows = 'text';
       el.screen.classList.add('ended');
       document.getElementById('break').disabled = true;
-      document.getElementById('shot').disabled = true;
       endedResolve(2);
+    },
+    // The program's sleep (page_sleep.cpp), which wake() ends early.
+    sleep: function (resolve, ms) {
+      var timer = setTimeout(done, ms);
+      function done() {
+        clearTimeout(timer);
+        if (wakeProgram === done) wakeProgram = null;
+        resolve();
+      }
+      wakeProgram = done;
+    },
+    wake: function () {
+      // Later, not now: the program may not go on while C++ is on the stack.
+      if (wakeProgram) Promise.resolve().then(wakeProgram);
+    },
+    wakeSound: function () {
+      sound.wanted = true;
+      if (sound.allowed) sound.context.resume().then(soundStarted, function () {});
+    },
+    sleepSound: function () {
+      sound.wanted = false;
+      if (sound.node) sound.node.port.postMessage(null);
+      if (sound.allowed) sound.context.suspend().catch(function () {});
     },
     soundPlayed: function () {
       var context = sound.context;
-      if (!context || sound.state !== 'on' || context.state !== 'running') return -1;
+      if (!context || !sound.wanted || context.state !== 'running') return -1;
       return Math.round((context.currentTime - sound.startTime) * context.sampleRate);
     },
     queueSound: function (samples, count) {

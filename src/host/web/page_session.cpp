@@ -1,6 +1,6 @@
 // The page's run of the program. Pacing is Session's absolute schedule on the
-// page's clock; every wait goes back to the page in slices, since nothing
-// else can run on its one thread meanwhile.
+// page's clock; every wait goes back to the page, since nothing else can run
+// on its one thread meanwhile, and the page wakes it early for keys.
 #include "host/web/page_session.h"
 
 #include <algorithm>
@@ -85,7 +85,7 @@ void PageSession::FrameFinished(const platform::Frame& frame) {
   if (Fps() > 0) {
     SleepUntil(pacer_.DueUs(frame.number, nowUs));
   } else if (nowUs - lastYieldUs_ >= kUnpacedYieldUs) {
-    if (whileWaiting_) whileWaiting_();
+    Waiting(0);
     YieldToPage(0);
     lastYieldUs_ = PageNowUs();
   }
@@ -112,14 +112,15 @@ void PageSession::SleepUs(uint64_t us) {
   SleepUntil(PageNowUs() + us);
 }
 
+uint32_t PageSession::Waiting(uint32_t ms) { return whileWaiting_ ? std::min(ms, whileWaiting_()) : ms; }
+
 void PageSession::SleepUntil(uint64_t dueUs) {
   for (;;) {
     const uint64_t nowUs = PageNowUs();
     if (nowUs >= dueUs || keys_.BreakPending()) break;
-    if (whileWaiting_) whileWaiting_();
     // Whole milliseconds, rounded up: a timer never fires early.
-    const uint64_t leftMs = (dueUs - nowUs + 999) / 1000;
-    YieldToPage(static_cast<uint32_t>(std::min<uint64_t>(leftMs, kSliceMs)));
+    const uint64_t leftMs = std::min<uint64_t>((dueUs - nowUs + 999) / 1000, kNoLimitMs - 1);
+    YieldToPage(Waiting(static_cast<uint32_t>(leftMs)));
   }
   lastYieldUs_ = PageNowUs();
 }
@@ -131,8 +132,7 @@ bool PageSession::Wait(platform::Keyboard& keyboard) {
   for (;;) {
     keys_.Poll(keyboard);
     if (!keyboard.Empty() || keyboard.BreakFlag()) return true;
-    if (whileWaiting_) whileWaiting_();
-    YieldToPage(kSliceMs);
+    YieldToPage(Waiting(kKeyWaitMs));
   }
 }
 

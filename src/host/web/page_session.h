@@ -20,9 +20,11 @@ namespace host::web {
 
 class PageSession : platform::DisplaySink, platform::AudioSink, platform::Clock, platform::KeyboardSource {
  public:
-  // A sleep gives the page the thread in slices of at most this, so a break
-  // or a key is taken within it.
-  static constexpr uint32_t kSliceMs = 20;
+  // The longest the program sleeps unasked when it waits for a key; the
+  // page wakes it for each one.
+  static constexpr uint32_t kKeyWaitMs = 1000;
+  // What a waiting hook returns when it needs no call before the sleep ends.
+  static constexpr uint32_t kNoLimitMs = ~uint32_t{0};
 
   explicit PageSession(const Options& options);
 
@@ -35,8 +37,9 @@ class PageSession : platform::DisplaySink, platform::AudioSink, platform::Clock,
   void SetText(platform::TextSink* text) { text_ = text; }
   void AddDisplaySink(platform::DisplaySink* sink) { displays_.push_back(sink); }
   void AddAudioSink(platform::AudioSink* sink) { audios_.push_back(sink); }
-  // Called each time the program gives the page the thread (the sound pump).
-  void SetWhileWaiting(std::function<void()> work) { whileWaiting_ = std::move(work); }
+  // Called each time the program gives the page the thread (the sound pump);
+  // returns how long the page may keep it before the next call.
+  void SetWhileWaiting(std::function<uint32_t()> work) { whileWaiting_ = std::move(work); }
 
   // Powers the machine on and runs the program to its end; returns its exit code.
   int RunProgram();
@@ -54,6 +57,8 @@ class PageSession : platform::DisplaySink, platform::AudioSink, platform::Clock,
 
   // Sleeps until the page's clock reads dueUs, or a break is pending.
   void SleepUntil(uint64_t dueUs);
+  // What the waiting hook allows, at most ms.
+  uint32_t Waiting(uint32_t ms);
   void GiveKeysUpTo(uint64_t frame);
 
   Options options_;
@@ -63,7 +68,7 @@ class PageSession : platform::DisplaySink, platform::AudioSink, platform::Clock,
   platform::TextSink* text_ = nullptr;
   std::vector<platform::DisplaySink*> displays_;
   std::vector<platform::AudioSink*> audios_;
-  std::function<void()> whileWaiting_;
+  std::function<uint32_t()> whileWaiting_;
   std::vector<ScriptedKey> script_;
   std::size_t nextKey_ = 0;
   bool titleKeysGiven_ = false;

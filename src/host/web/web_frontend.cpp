@@ -16,6 +16,7 @@ namespace host::web {
 namespace {
 
 constexpr uint8_t kGraphicsMode = 0x13;
+constexpr uint32_t kSoundSliceMs = 20;
 // What window.tavorin.state reads, by number.
 enum class PageState : int { kTitle = 0, kGraphics = 1, kText = 2, kEnded = 3 };
 
@@ -27,6 +28,10 @@ EM_JS(void, PageShowText, (const uint16_t* cells, int columns, int rows, int cur
       { TavorinPage.showText(cells, columns, rows, cursorColumn, cursorRow); });
 EM_JS(void, PageEnded, (int exitCode, const char* line),
       { TavorinPage.ended(exitCode, UTF8ToString(line)); });
+EM_JS(void, PageRequestPresent, (), { TavorinPage.requestPresent(); });
+EM_JS(void, PageWakeSound, (), { TavorinPage.wakeSound(); });
+EM_JS(void, PageWakeProgram, (), { TavorinPage.wake(); });
+EM_JS(void, PageSleepSound, (), { TavorinPage.sleepSound(); });
 EM_JS(double, PageSoundPlayed, (), { return TavorinPage.soundPlayed(); });
 EM_JS(void, PageQueueSound, (const int16_t* samples, int count), { TavorinPage.queueSound(samples, count); });
 
@@ -36,10 +41,14 @@ WebFrontend::WebFrontend() : rgba_(static_cast<std::size_t>(platform::kScreenByt
 
 int WebFrontend::Run(PageSession& session) {
   session_ = &session;
-  session.SetText(&screen_);
+  session.SetText(this);
   session.AddDisplaySink(this);
   session.AddAudioSink(this);
-  session.SetWhileWaiting([this] { PumpSound(); });
+  // While sound runs the pump needs the thread well within its lead.
+  session.SetWhileWaiting([this] {
+    PumpSound();
+    return pump_ ? kSoundSliceMs : PageSession::kNoLimitMs;
+  });
   PageStart(session.Opts().noSound ? 0 : 1);
   PageSetState(static_cast<int>(PageState::kTitle));
 
@@ -62,6 +71,28 @@ void WebFrontend::ModeChanged(uint8_t mode) {
   // written meanwhile is there already.
   Present();
   PageSetState(static_cast<int>(state));
+}
+
+void WebFrontend::FrameFinished(const platform::Frame&) { PageRequestPresent(); }
+
+platform::WriteResult WebFrontend::Write(std::string_view bytes) {
+  PageRequestPresent();
+  return screen_.Write(bytes);
+}
+
+void WebFrontend::MoveCursor(int fromColumn, int fromRow, int toColumn, int toRow) {
+  screen_.MoveCursor(fromColumn, fromRow, toColumn, toRow);
+  PageRequestPresent();
+}
+
+void WebFrontend::ClearLineEnd() {
+  screen_.ClearLineEnd();
+  PageRequestPresent();
+}
+
+void WebFrontend::ClearScreen() {
+  screen_.ClearScreen();
+  PageRequestPresent();
 }
 
 void WebFrontend::Present() {
@@ -87,6 +118,7 @@ int WebFrontend::Key(std::string_view code, unsigned modifiers, bool repeat) {
   if (meaning.action == WebKeyAction::kBrowser || ended_ || session_ == nullptr) return 0;
   if (meaning.action == WebKeyAction::kWord) session_->Keys().PushWord(meaning.word);
   if (meaning.action == WebKeyAction::kBreak) session_->Keys().PushBreak();
+  PageWakeProgram();
   return 1;
 }
 
@@ -97,12 +129,17 @@ bool WebFrontend::Press(std::string_view name) {
   }
   const auto word = platform::BiosWordForName(name);
   if (!word) return false;
-  if (!ended_ && session_ != nullptr) session_->Keys().PushWord(*word);
+  if (!ended_ && session_ != nullptr) {
+    session_->Keys().PushWord(*word);
+    PageWakeProgram();
+  }
   return true;
 }
 
 void WebFrontend::Break() {
-  if (!ended_ && session_ != nullptr) session_->Keys().PushBreak();
+  if (ended_ || session_ == nullptr) return;
+  session_->Keys().PushBreak();
+  PageWakeProgram();
 }
 
 const FrameCopy& WebFrontend::Newest() {
@@ -122,18 +159,23 @@ const std::vector<uint8_t>& WebFrontend::Screenshot() {
 }
 
 void WebFrontend::SoundStarted(int sampleRate, uint64_t playedFrames) {
-  if (ended_) return;
+  if (ended_ || session_ == nullptr || !session_->ProgramRunning()) return;
   pump_ = std::make_unique<SpeakerPump>(sampleRate, playedFrames);
-  // A tone that sounds already goes on from now.
-  if (speaker_.Sounding() && session_ != nullptr && session_->ProgramRunning()) {
-    pump_->Change(platform::NowUs(), speaker_);
-  }
   PumpSound();
+  waking_.Replay(*pump_, platform::NowUs());
+  PumpSound();
+  PageWakeProgram();  // to sleep again in short slices while the pump runs
 }
 
 void WebFrontend::SpeakerChanged(uint64_t timeUs, const platform::SpeakerState& state) {
-  speaker_ = state;
-  if (pump_) pump_->Change(timeUs, state);
+  if (pump_) {
+    pump_->Change(timeUs, state);
+    return;
+  }
+  // The page's sound sleeps while the speaker is silent; a tone wakes it.
+  if (waking_.Empty() && !state.Sounding()) return;
+  if (waking_.Empty()) PageWakeSound();
+  waking_.Change(timeUs, state);
 }
 
 void WebFrontend::PumpSound() {
@@ -142,6 +184,10 @@ void WebFrontend::PumpSound() {
   if (played < 0) return;
   const std::vector<int16_t>& chunk = pump_->Pump(static_cast<uint64_t>(played));
   if (!chunk.empty()) PageQueueSound(chunk.data(), static_cast<int>(chunk.size()));
+  if (pump_->Idle()) {
+    pump_.reset();
+    PageSleepSound();
+  }
 }
 
 }  // namespace host::web

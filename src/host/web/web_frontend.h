@@ -17,7 +17,7 @@
 
 namespace host::web {
 
-class WebFrontend : platform::DisplaySink, platform::AudioSink {
+class WebFrontend : platform::DisplaySink, platform::AudioSink, platform::TextSink {
  public:
   WebFrontend();
 
@@ -43,8 +43,14 @@ class WebFrontend : platform::DisplaySink, platform::AudioSink {
 
  private:
   void ModeChanged(uint8_t mode) override;
-  void FrameFinished(const platform::Frame&) override {}
+  void FrameFinished(const platform::Frame&) override;
   void SpeakerChanged(uint64_t timeUs, const platform::SpeakerState& state) override;
+  // The text goes to the screen; the page draws it at its next refresh.
+  platform::WriteResult Write(std::string_view bytes) override;
+  void SetAttribute(uint8_t attribute) override { screen_.SetAttribute(attribute); }
+  void MoveCursor(int fromColumn, int fromRow, int toColumn, int toRow) override;
+  void ClearLineEnd() override;
+  void ClearScreen() override;
   void PumpSound();
 
   PageSession* session_ = nullptr;
@@ -58,8 +64,8 @@ class WebFrontend : platform::DisplaySink, platform::AudioSink {
   uint8_t mode_ = 0x03;
   bool graphicsSeen_ = false;
   bool ended_ = false;
-  std::unique_ptr<SpeakerPump> pump_;
-  platform::SpeakerState speaker_;
+  std::unique_ptr<SpeakerPump> pump_;  // while the page's sound runs
+  WakingSpeaker waking_;               // while it is asked to run
 };
 
 }  // namespace host::web
