@@ -3,6 +3,11 @@
 # Everything but the program's own output goes to standard error.
 set -euo pipefail
 cd "$(dirname "$0")"
+# ./run.sh --web [--port N]: the page for browsers, built and served.
+if [ "${1:-}" = --web ]; then
+  shift
+  exec tools/web.sh "$@"
+fi
 tools/deps.sh build
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ ! -f build/CMakeCache.txt ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the Release build, then the same suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then bounded fuzzing.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then bounded fuzzing;
+# the browser page after the Release build (TAVORIN_SKIP_WEB=1 leaves it out).
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,6 +13,15 @@ if [ ! -f build/CMakeCache.txt ]; then
 fi
 cmake --build build -j"$jobs" >&2
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The browser page: its Emscripten build, then its tests in Debian's chromium,
+# which compare its frames with the native binary's built above.
+if [ "${TAVORIN_SKIP_WEB:-0}" != 1 ]; then
+  tools/deps.sh web-test
+  tools/web.sh --build-only
+  (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund >&2 &&
+    TAVORIN_BINARY="$PWD/../../build/src/host/tavorin" node --test page.test.mjs)
+fi
 
 if [ "${TAVORIN_SKIP_SANITIZERS:-0}" != 1 ]; then
   if [ ! -f build-asan/CMakeCache.txt ]; then
