@@ -6,6 +6,11 @@
 # something to build.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tools/build-common.sh"
+# ./run.sh --web [--port N]: the page for browsers, built and served.
+if [ "${1:-}" = --web ]; then
+  shift
+  exec "$root"/tools/web.sh "$@"
+fi
 "$root"/tools/deps.sh build
 configure "$release_dir" "${release_args[@]}"
 build "$release_dir" tavorin

@@ -2,11 +2,13 @@
 # Sets up, builds and runs every test, stage by stage:
 #   format   clang-format finds nothing to change in the C++ sources
 #   release  the Release build (warnings as errors) and the whole suite
+#   web      the browser page's Emscripten build and its tests in chromium
 #   asan     the suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan     the tests that run threads under ThreadSanitizer
 #   fuzz     bounded fuzzing
 # ./test.sh runs them all in this order, ./test.sh STAGE... only those named.
-# TAVORIN_SKIP_SANITIZERS=1 leaves out asan and tsan, TAVORIN_SKIP_FUZZ=1 fuzz;
+# TAVORIN_SKIP_SANITIZERS=1 leaves out asan and tsan, TAVORIN_SKIP_FUZZ=1 fuzz,
+# TAVORIN_SKIP_WEB=1 web;
 # TAVORIN_JOBS sets the parallel jobs of builds and tests (default: the cores).
 # Exits non-zero at the first stage that fails; each stage's time (and the CPU
 # time of its processes) is reported at the end. The caller's directory is left
@@ -14,7 +16,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tools/build-common.sh"
 
-stages=(format release asan tsan fuzz)
+stages=(format release web asan tsan fuzz)
 
 stage_format() {
   command -v clang-format >/dev/null || {
@@ -37,6 +39,15 @@ stage_release() {
 # options naming DIR/sanitizer-reports as their log_path, and fails on any
 # file there: a report from a child process (the binary an end-to-end test
 # runs) fails the stage even where the test looks only at the outcome.
+# The browser page: its Emscripten build, then its tests in Debian's chromium,
+# which compare its frames with the native binary's built by the release stage.
+stage_web() {
+  "$root"/tools/deps.sh web-test
+  "$root"/tools/web.sh --build-only
+  (cd "$root"/tests/web && npm ci --ignore-scripts --no-audit --no-fund >&2 &&
+    TAVORIN_BINARY="$release_dir/src/host/tavorin" node --test page.test.mjs)
+}
+
 sanitized_ctest() {
   local dir=$1 status=0 f
   shift
@@ -103,6 +114,7 @@ if [ ${#selected[@]} -eq 0 ]; then
     case $s in
       asan | tsan) [ "${TAVORIN_SKIP_SANITIZERS:-0}" = 1 ] && continue ;;
       fuzz) [ "${TAVORIN_SKIP_FUZZ:-0}" = 1 ] && continue ;;
+      web) [ "${TAVORIN_SKIP_WEB:-0}" = 1 ] && continue ;;
     esac
     selected+=("$s")
   done

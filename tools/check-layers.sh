@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The seam, checked by a machine: no SDL, POSIX or thread header in the program
+# The seam, checked by a machine: no SDL, POSIX, thread or Emscripten header in the program
 # folders or in the machine; no host header anywhere outside src/host; and the
 # program learns of its PC through the BIOS and DOS, never from the machine's
 # configuration.
@@ -27,7 +27,7 @@ breach() {
 }
 
 breach "a host header is included above the host layer" \
-  '#[[:space:]]*include[[:space:]]*[<"](SDL|unistd\.h|pthread\.h|thread>|sys/|termios\.h|signal\.h|fcntl\.h|poll\.h|dlfcn\.h|host/|png\.h|gif_lib\.h|sixel\.h|CLI/)' \
+  '#[[:space:]]*include[[:space:]]*[<"](SDL|unistd\.h|pthread\.h|thread>|sys/|termios\.h|signal\.h|fcntl\.h|poll\.h|dlfcn\.h|host/|png\.h|gif_lib\.h|sixel\.h|CLI/|emscripten)' \
   "${program[@]}" "$root"/src/platform
 breach "the program reads the machine's configuration" \
   '\bMachineConfig\b|\bConfig[[:space:]]*\(' "${program[@]}"

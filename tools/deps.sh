@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tavorin needs, only those that are missing.
-# Usage: tools/deps.sh build|test. Messages go to standard error.
+# Usage: tools/deps.sh build|test|web|web-test (web: the page's build and
+# server; web-test: and its browser tests). Messages go to standard error.
 set -euo pipefail
 
 build_pkgs=(cmake make g++ pkg-config libsdl2-dev libgif-dev libpng-dev libcli11-dev libsixel-dev
@@ -11,6 +12,13 @@ test_pkgs=(xvfb xdotool x11-apps x11-utils tmux sox ffmpeg clang libclang-rt-14-
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then
   want+=("${test_pkgs[@]}")
+fi
+if [ "${1:-build}" = web ] || [ "${1:-build}" = web-test ]; then
+  want=(cmake make python3 libcli11-dev emscripten)
+  [ "$1" = web ] || want+=(chromium)
+  # Node and npm from Debian unless some other package brought them.
+  command -v node >/dev/null 2>&1 || want+=(nodejs)
+  [ "$1" = web ] || command -v npm >/dev/null 2>&1 || want+=(npm)
 fi
 
 missing=()

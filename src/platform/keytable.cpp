@@ -216,4 +216,70 @@ std::optional<uint16_t> BiosWordForName(std::string_view name) {
 
 bool IsBreakName(std::string_view name) { return Lower(name) == "ctrl-break"; }
 
+std::optional<HostKey> HostKeyForCode(std::string_view code) {
+  // A one-character suffix in a run of usages: KeyA..KeyZ, Digit1..Digit0.
+  auto run = [&](std::string_view prefix, std::string_view order, HostKey first) -> std::optional<HostKey> {
+    if (code.size() != prefix.size() + 1 || code.substr(0, prefix.size()) != prefix) return std::nullopt;
+    const std::size_t at = order.find(code.back());
+    if (at == std::string_view::npos) return std::nullopt;
+    return static_cast<HostKey>(U(first) + at);
+  };
+  if (auto key = run("Key", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", HostKey::kA)) return key;
+  if (auto key = run("Digit", "1234567890", HostKey::k1)) return key;
+  if (auto key = run("Numpad", "1234567890", HostKey::kKp1)) return key;
+  // F1..F12: no leading zero, nothing past F12.
+  if (code == "F10" || code == "F11" || code == "F12") {
+    return static_cast<HostKey>(U(HostKey::kF1) + 9 + (code[2] - '0'));
+  }
+  if (auto key = run("F", "123456789", HostKey::kF1)) return key;
+  struct Named {
+    std::string_view code;
+    HostKey key;
+  };
+  static constexpr Named kCodes[] = {
+      {"Enter", HostKey::kEnter},
+      {"Escape", HostKey::kEscape},
+      {"Backspace", HostKey::kBackspace},
+      {"Tab", HostKey::kTab},
+      {"Space", HostKey::kSpace},
+      {"Minus", HostKey::kMinus},
+      {"Equal", HostKey::kEquals},
+      {"BracketLeft", HostKey::kLeftBracket},
+      {"BracketRight", HostKey::kRightBracket},
+      {"Backslash", HostKey::kBackslash},
+      {"Semicolon", HostKey::kSemicolon},
+      {"Quote", HostKey::kApostrophe},
+      {"Backquote", HostKey::kGrave},
+      {"Comma", HostKey::kComma},
+      {"Period", HostKey::kPeriod},
+      {"Slash", HostKey::kSlash},
+      {"CapsLock", HostKey::kCapsLock},
+      {"PrintScreen", HostKey::kPrintScreen},
+      {"ScrollLock", HostKey::kScrollLock},
+      {"Pause", HostKey::kPause},
+      {"Insert", HostKey::kInsert},
+      {"Home", HostKey::kHome},
+      {"PageUp", HostKey::kPageUp},
+      {"Delete", HostKey::kDelete},
+      {"End", HostKey::kEnd},
+      {"PageDown", HostKey::kPageDown},
+      {"ArrowRight", HostKey::kRight},
+      {"ArrowLeft", HostKey::kLeft},
+      {"ArrowDown", HostKey::kDown},
+      {"ArrowUp", HostKey::kUp},
+      {"NumLock", HostKey::kNumLock},
+      {"NumpadDivide", HostKey::kKpDivide},
+      {"NumpadMultiply", HostKey::kKpMultiply},
+      {"NumpadSubtract", HostKey::kKpMinus},
+      {"NumpadAdd", HostKey::kKpPlus},
+      {"NumpadEnter", HostKey::kKpEnter},
+      {"NumpadDecimal", HostKey::kKpPeriod},
+      {"IntlBackslash", HostKey::kNonUsBackslash},
+  };
+  for (const Named& n : kCodes) {
+    if (code == n.code) return n.key;
+  }
+  return std::nullopt;
+}
+
 }  // namespace platform

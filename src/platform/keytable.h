@@ -81,4 +81,9 @@ std::optional<uint16_t> BiosWordForChar(char c);
 std::optional<uint16_t> BiosWordForName(std::string_view name);
 bool IsBreakName(std::string_view name);
 
+// The physical key of a browser's KeyboardEvent.code ("KeyA", "Digit1",
+// "ArrowUp", "Numpad0", "IntlBackslash", ...): the same positions by their
+// W3C names. Nothing for codes outside the table.
+std::optional<HostKey> HostKeyForCode(std::string_view code);
+
 }  // namespace platform

@@ -1,0 +1,32 @@
+# The page's plain C++ (no Emscripten in it): the PNG writer, the text screen,
+# the keys, the schedule, the sound pump, the URL options and the ending line.
+# The page is built from it, and the native tests test it.
+set(tavorin_web_dir ${CMAKE_CURRENT_LIST_DIR})
+add_library(tavorin_web_core STATIC
+  ${tavorin_web_dir}/ending.cpp ${tavorin_web_dir}/pacer.cpp ${tavorin_web_dir}/speaker_pump.cpp
+  ${tavorin_web_dir}/stored_png.cpp ${tavorin_web_dir}/stream_screen.cpp ${tavorin_web_dir}/url_options.cpp
+  ${tavorin_web_dir}/web_keys.cpp)
+tavorin_target(tavorin_web_core)
+
+if(EMSCRIPTEN)
+  # The host pieces the page shares with the binary: the command line, the
+  # mailbox, the key queue and the speaker's renderer.
+  set(host_dir ${PROJECT_SOURCE_DIR}/src/host)
+  target_sources(tavorin_web_core PRIVATE ${host_dir}/options.cpp ${host_dir}/option_table.cpp
+                 ${host_dir}/frame_mailbox.cpp ${host_dir}/host_keyboard.cpp ${host_dir}/window/speaker_renderer.cpp)
+  target_compile_definitions(tavorin_web_core PUBLIC TAVORIN_VERSION="${PROJECT_VERSION}")
+  # CLI11 is header-only: Debian's headers, seen apart from the host's
+  # others, which must not mix with Emscripten's.
+  find_path(TAVORIN_CLI11_DIR CLI/CLI.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT TAVORIN_CLI11_DIR)
+    message(FATAL_ERROR "CLI11's headers are missing (Debian: libcli11-dev)")
+  endif()
+  file(COPY ${TAVORIN_CLI11_DIR}/CLI DESTINATION ${CMAKE_BINARY_DIR}/cli11-include)
+  target_include_directories(tavorin_web_core SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/cli11-include)
+  target_link_libraries(tavorin_web_core PUBLIC tavorin_demo)
+else()
+  target_link_libraries(tavorin_web_core PUBLIC tavorin_host)
+  if(NOT TAVORIN_WINDOW)
+    target_sources(tavorin_web_core PRIVATE ${PROJECT_SOURCE_DIR}/src/host/window/speaker_renderer.cpp)
+  endif()
+endif()

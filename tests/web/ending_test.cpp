@@ -1,0 +1,50 @@
+// The page's last line: a normal end, a run-time error in the program's
+// words, any other end quoting what the program wrote last, and the note
+// when mode 13h hid the report.
+#include "host/web/ending.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/system.h"
+
+namespace host::web {
+namespace {
+
+class Ending : public ::testing::Test {
+ protected:
+  void TearDown() override { rt::ErrorAddress = 0; }
+};
+
+TEST_F(Ending, SaysHowTheProgramEnded) {
+  struct Case {
+    int code;
+    uint32_t errorAddress;
+    const char* lastLine;
+    bool inGraphics;
+    const char* says;
+  };
+  const Case cases[] = {
+      {0, 0, "  <ESC> to exit", false,
+       "The program ended normally (exit code 0). Reload the page to run it again."},
+      {203, 0x516B000A, "Runtime error 203 at 516B:000A.", true,
+       "The program ended with run-time error 203 at 516B:000A, heap overflow (exit code 203). Its report "
+       "went "
+       "to the text screen, which mode 13h does not show. Reload the page to run it again."},
+      {255, 0x00010002, "user break", false,
+       "The program ended with exit code 255, its last line reading \"user break\". Reload the page to run "
+       "it "
+       "again."},
+      {255, 0, "Numeric co-processor required", false,
+       "The program ended with exit code 255, its last line reading \"Numeric co-processor required\". "
+       "Reload "
+       "the page to run it again."},
+      {7, 0, "", false, "The program ended with exit code 7. Reload the page to run it again."},
+  };
+  for (const Case& c : cases) {
+    rt::ErrorAddress = c.errorAddress;
+    EXPECT_EQ(EndingLine(c.code, c.lastLine, c.inGraphics), c.says);
+  }
+}
+
+}  // namespace
+}  // namespace host::web
