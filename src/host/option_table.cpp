@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <initializer_list>
 #include <sstream>
 #include <utility>
@@ -219,9 +220,13 @@ std::string JoinOr(const std::vector<std::string_view>& items) {
 
 // 0.01, 10000, 1000000000000: never an exponent.
 std::string Number(double value) {
+  // printf rather than to_chars: the page's C++ library has no floating-point to_chars.
   char text[64];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  return error == std::errc() ? std::string(text, end) : std::string("?");
+  std::snprintf(text, sizeof text, "%.6f", value);
+  std::string out(text);
+  out.erase(out.find_last_not_of('0') + 1);
+  if (!out.empty() && out.back() == '.') out.pop_back();
+  return out;
 }
 
 }  // namespace

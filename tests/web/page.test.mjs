@@ -187,7 +187,7 @@ describe('the page', { concurrency: 4 }, () => {
   });
 
   const refusals = [
-    { query: '?heap=abc', says: "--heap: 'abc' is not a size in KiB (0 to 1048576)" },
+    { query: '?heap=abc', says: "--heap: 'abc' is not a whole number from 0 to 576" },
     { query: '?frames=100&record=x.gif',
       says: "'record' is not a parameter of the page (frames, keys, fps, heap, adapter, no-fpu, no-sound)" },
   ];

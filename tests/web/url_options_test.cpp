@@ -33,7 +33,7 @@ TEST(UrlOptions, TheOptionsAreTheParsers) {
   EXPECT_EQ(o.frames, std::optional<uint64_t>(100));
   EXPECT_EQ(o.fps, std::optional<double>(0.0));
   EXPECT_EQ(o.heapKib, 32u);
-  EXPECT_EQ(o.adapter, "mcga");
+  EXPECT_EQ(o.adapter, host::Adapter::kMcga);
   EXPECT_TRUE(o.noFpu);
   ASSERT_EQ(o.keys.size(), 2u);
   EXPECT_EQ(o.keys[0].word, 0x3920);
@@ -47,12 +47,12 @@ TEST(UrlOptions, ABadParameterGetsOneLineAndNoOptions) {
     const char* names;
   };
   const Case cases[] = {
-      {"?heap=abc", "--heap: 'abc' is not a size in KiB (0 to 1048576)", "--heap"},
-      {"?frames=0", "--frames: '0' is not a frame count from 1 to 1000000000000", "--frames"},
-      {"?fps=fast", "--fps: 'fast' is not a rate from 0 to 10000 frames per second", "--fps"},
+      {"?heap=abc", "--heap: 'abc' is not a whole number from 0 to 576", "--heap"},
+      {"?frames=0", "--frames: '0' is not a whole number from 1 to 1000000000000", "--frames"},
+      {"?fps=fast", "--fps: 'fast' is not 0 or a decimal from 0.01 to 10000", "--fps"},
       {"?adapter=cga", "--adapter: 'cga' is not vga, ega, mcga or none", "--adapter"},
       {"?keys=5:esc&frames=3", "--keys: frame 5 comes after the last frame (3)", "--keys"},
-      {"?keys=1:nokey", "--keys: unknown key 'nokey'", "--keys"},
+      {"?keys=1:nokey", "--keys: item 1: unknown key 'nokey'", "--keys"},
       {"?frames", "", "--frames"},
       {"?frames=1&frames=2", "", "--frames"},
       {"?record=x.gif",

@@ -4,6 +4,7 @@
 #include "host/web/page_session.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "demo/program.h"
 #include "host/web/page_sleep.h"
@@ -19,13 +20,6 @@ namespace {
 constexpr uint64_t kUnpacedYieldUs = 16'000;
 constexpr uint16_t kEscWord = 0x011B;
 
-platform::Adapter AdapterFor(const std::string& name) {
-  if (name == "ega") return platform::Adapter::kEga;
-  if (name == "mcga") return platform::Adapter::kMcga;
-  if (name == "none") return platform::Adapter::kNone;
-  return platform::Adapter::kVga;
-}
-
 }  // namespace
 
 PageSession::PageSession(const Options& options)
@@ -40,9 +34,7 @@ int PageSession::RunProgram() {
   platform::MachineConfig config;
   config.heapBytes = options_.heapKib * 1024u;
   config.hasFpu = !options_.noFpu;
-  config.adapter = AdapterFor(options_.adapter);
-  config.textColumns = 80;
-  config.textRows = 25;
+  config.adapter = options_.adapter;
 
   startUs_ = lastYieldUs_ = PageNowUs();
   platform::AttachText(text_);
@@ -76,7 +68,7 @@ void PageSession::GiveKeysUpTo(uint64_t frame) {
 }
 
 void PageSession::ModeChanged(uint8_t mode) {
-  mailbox_.PostMode(mode);
+  mailbox_.ModeChanged(mode);
   for (auto* d : displays_) d->ModeChanged(mode);
 }
 
@@ -92,7 +84,11 @@ void PageSession::FrameFinished(const platform::Frame& frame) {
   platform::Frame held = frame;
   held.timeUs = NowUs();
   for (auto* d : displays_) d->FrameFinished(held);
-  mailbox_.Post(held);
+  mailbox_.FrameFinished(held);
+  lastFrame_.number = held.number;
+  lastFrame_.timeUs = held.timeUs;
+  std::memcpy(lastFrame_.pixels.data(), held.pixels, lastFrame_.pixels.size());
+  std::memcpy(lastFrame_.dac.data(), held.dac, lastFrame_.dac.size());
   GiveKeysUpTo(frame.number);
   if (options_.frames && frame.number == *options_.frames) keys_.PushWord(kEscWord);
 }

@@ -31,6 +31,8 @@ class PageSession : platform::DisplaySink, platform::AudioSink, platform::Clock,
   const Options& Opts() const { return options_; }
   HostKeyboard& Keys() { return keys_; }
   FrameMailbox& Mailbox() { return mailbox_; }
+  // The newest frame of the run, kept after a mode change and the end.
+  const FrameCopy& LastFrame() const { return lastFrame_; }
   double Fps() const;
 
   // Before RunProgram.
@@ -64,6 +66,7 @@ class PageSession : platform::DisplaySink, platform::AudioSink, platform::Clock,
   Options options_;
   HostKeyboard keys_;
   FrameMailbox mailbox_;
+  FrameCopy lastFrame_;
   Pacer pacer_;
   platform::TextSink* text_ = nullptr;
   std::vector<platform::DisplaySink*> displays_;

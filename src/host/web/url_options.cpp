@@ -85,15 +85,11 @@ PageOptions OptionsFromQuery(std::string_view query) {
   std::vector<const char*> argv = {"tavorin"};
   for (const std::string& a : args) argv.push_back(a.c_str());
 
-  std::ostringstream caught;
-  std::streambuf* saved = std::cerr.rdbuf(caught.rdbuf());
   ParseResult parsed = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-  std::cerr.rdbuf(saved);
-
   if (parsed.options) {
     result.options = std::move(parsed.options);
   } else {
-    result.error = PageLine(caught.str());
+    result.error = PageLine(parsed.refusal);
     if (result.error.empty()) result.error = "the parameters were not taken";
   }
   return result;

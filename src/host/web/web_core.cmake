@@ -12,7 +12,7 @@ if(EMSCRIPTEN)
   # The host pieces the page shares with the binary: the command line, the
   # mailbox, the key queue and the speaker's renderer.
   set(host_dir ${PROJECT_SOURCE_DIR}/src/host)
-  target_sources(tavorin_web_core PRIVATE ${host_dir}/options.cpp ${host_dir}/option_table.cpp
+  target_sources(tavorin_web_core PRIVATE ${host_dir}/options.cpp ${host_dir}/option_table.cpp ${host_dir}/message_text.cpp
                  ${host_dir}/frame_mailbox.cpp ${host_dir}/host_keyboard.cpp ${host_dir}/window/speaker_renderer.cpp)
   target_compile_definitions(tavorin_web_core PUBLIC TAVORIN_VERSION="${PROJECT_VERSION}")
   # CLI11 is header-only: Debian's headers, seen apart from the host's

@@ -97,7 +97,8 @@ void WebFrontend::ClearScreen() {
 
 void WebFrontend::Present() {
   if (session_ == nullptr) return;
-  if (session_->Mailbox().TakeNewer(*shown_)) {
+  if ((session_->Mailbox().TakeNewer(*presented_) & kFrameChanged) != 0 && presented_->frame.number != 0) {
+    *shown_ = presented_->frame;
     // Canvas pixels are bytes R, G, B, A: the ARGB table with red and blue
     // swapped, read as little-endian words.
     ArgbColours colours = ArgbColoursOf(shown_->dac.data());
@@ -143,17 +144,19 @@ void WebFrontend::Break() {
 }
 
 const FrameCopy& WebFrontend::Newest() {
-  if (session_ != nullptr) session_->Mailbox().TakeNewer(*newest_);
+  if (session_ != nullptr && session_->LastFrame().number != newest_->number)
+    *newest_ = session_->LastFrame();
   return *newest_;
 }
 
 const std::vector<uint8_t>& WebFrontend::Screenshot() {
-  if (shown_->number == 0) {
+  const FrameCopy& frame = Newest();
+  if (frame.number == 0) {
     shot_.clear();
-  } else if (shown_->number != shotNumber_ || shot_.empty()) {
-    shot_ = EncodeIndexedPng(shown_->pixels.data(), platform::kScreenWidth, platform::kScreenHeight,
-                             shown_->dac.data());
-    shotNumber_ = shown_->number;
+  } else if (frame.number != shotNumber_ || shot_.empty()) {
+    shot_ = EncodeIndexedPng(frame.pixels.data(), platform::kScreenWidth, platform::kScreenHeight,
+                             frame.dac.data());
+    shotNumber_ = frame.number;
   }
   return shot_;
 }

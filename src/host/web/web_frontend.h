@@ -57,6 +57,9 @@ class WebFrontend : platform::DisplaySink, platform::AudioSink, platform::TextSi
   StreamScreen screen_;
   std::unique_ptr<FrameCopy> shown_ = std::make_unique<FrameCopy>();
   std::unique_ptr<FrameCopy> newest_ = std::make_unique<FrameCopy>();
+  // What the presenter has taken from the mailbox: a mode change empties its
+  // frame, and the page keeps showing the last one.
+  std::unique_ptr<DisplayState> presented_ = std::make_unique<DisplayState>();
   std::vector<uint8_t> rgba_;
   std::vector<uint8_t> shot_;
   uint64_t shotNumber_ = 0;
