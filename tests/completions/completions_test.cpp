@@ -159,28 +159,28 @@ std::string Unescaped(std::string_view text) {
 TEST_F(CompletionShells, ZshHandsEachHelpTextToArgumentsIntact) {
   if (!OnPath("zsh")) GTEST_SKIP() << "zsh is not installed";
   const std::string script = Write("_tavorin", completions::ZshScript(table_));
-  // A stand-in _arguments writes the specs the shell hands it, one a line.
+  // A stand-in _arguments writes the arguments the shell hands it, one a line.
   int status = -1;
-  RunIn(dir_, "zsh -f -c '_arguments() { print -rl -- \"$@\" >specs.txt }; source " + script + "'", &status);
+  RunIn(dir_, "zsh -f -c '_arguments() { print -rl -- \"$@\" >args.txt }; source " + script + "'", &status);
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(Ran());
-  std::ifstream specs(dir_ + "/specs.txt");
+  std::ifstream handed(dir_ + "/args.txt");
   std::vector<std::string> explanations;
-  for (std::string spec; std::getline(specs, spec);) {
-    if (spec == "-S") continue;
+  for (std::string arg; std::getline(handed, arg);) {
+    if (arg == "-S") continue;
     // The explanation runs from the first [ to the last unescaped ].
-    const std::size_t open = spec.find('[');
+    const std::size_t open = arg.find('[');
     std::size_t close = open;
-    for (std::size_t i = open + 1; open != std::string::npos && i < spec.size(); ++i) {
-      if (spec[i] == '\\') {
+    for (std::size_t i = open + 1; open != std::string::npos && i < arg.size(); ++i) {
+      if (arg[i] == '\\') {
         ++i;
-      } else if (spec[i] == ']') {
+      } else if (arg[i] == ']') {
         close = i;
         break;
       }
     }
-    ASSERT_GT(close, open) << spec;
-    explanations.push_back(Unescaped(std::string_view(spec).substr(open + 1, close - open - 1)));
+    ASSERT_GT(close, open) << arg;
+    explanations.push_back(Unescaped(std::string_view(arg).substr(open + 1, close - open - 1)));
   }
   EXPECT_EQ(explanations, std::vector<std::string>(3, kTrickyHelp));
 }
