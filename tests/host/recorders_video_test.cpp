@@ -87,7 +87,7 @@ TEST_P(VideoFormat, HoldsEveryFrameAsThe4To3PictureAndNoSoundTrack) {
   TempDir dir;
   std::string path = dir / ("demo" + GetParam().extension);
   std::string error;
-  auto recorder = host::MakeVideoRecorder(path, 0, error);
+  auto recorder = host::MakeVideoRecorder(path, 0, host::Look::kSharp, error);
   ASSERT_TRUE(recorder) << error;
   DemoLikeFrames demo;
   // The speaker sounds only in the text screens: nothing of it reaches a video.
@@ -118,7 +118,7 @@ TEST_F(VideoRecorder, PacedFramesCoverTheTicksTheyWereShownFor) {
   TempDir dir;
   std::string path = dir / "paced.mkv";
   std::string error;
-  auto recorder = host::MakeVideoRecorder(path, 10.0, error);
+  auto recorder = host::MakeVideoRecorder(path, 10.0, host::Look::kSharp, error);
   ASSERT_TRUE(recorder) << error;
   DemoLikeFrames demo;
   // Ticks of 100 ms: the second frame stands for three of them, the third
@@ -159,7 +159,7 @@ TEST_F(VideoRecorder, ABreakEndsAWriteThatAStalledEncoderNeverTakes) {
   chmod((bin / "ffmpeg").c_str(), 0755);
   recorder_test::ScopedPath path(bin.Path() + ":" + getenv("PATH"));
   std::string error;
-  auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error, [] { return true; });
+  auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, host::Look::kSharp, error, [] { return true; });
   ASSERT_TRUE(recorder) << error;
   DemoLikeFrames demo;
   const auto start = std::chrono::steady_clock::now();
@@ -180,7 +180,7 @@ TEST_F(VideoRecorder, ABreakEndsTheWaitForAnEncoderThatNeverFinishes) {
   chmod((bin / "ffmpeg").c_str(), 0755);
   recorder_test::ScopedPath path(bin.Path() + ":" + getenv("PATH"));
   std::string error;
-  auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error, [] { return true; });
+  auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, host::Look::kSharp, error, [] { return true; });
   ASSERT_TRUE(recorder) << error;
   DemoLikeFrames demo;
   for (uint64_t n = 1; n <= 20; ++n) recorder->FrameFinished(demo.Next().View(n, 0));
@@ -195,7 +195,7 @@ TEST_F(VideoRecorder, AnUnfinishedRecordingLeavesNoFile) {
   TempDir dir;
   std::string error;
   {
-    auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error);
+    auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, host::Look::kSharp, error);
     ASSERT_TRUE(recorder) << error;
     TestFrame frame;
     recorder->FrameFinished(frame.View(1, 0));
@@ -208,7 +208,7 @@ TEST_F(VideoRecorder, AFailingEncoderIsReportedWithItsReasonAndLeavesNoFile) {
   std::string error, why;
   {
     recorder_test::FileSizeLimit limit(16 * 1024);  // ffmpeg inherits it
-    auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error);
+    auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, host::Look::kSharp, error);
     ASSERT_TRUE(recorder) << error;
     DemoLikeFrames demo;
     for (uint64_t n = 1; n <= 200; ++n) recorder->FrameFinished(demo.Next().View(n, 0));
