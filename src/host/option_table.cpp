@@ -129,12 +129,14 @@ const std::vector<OptionInfo>& OptionTable() {
                         {"256", TermGraphics::k256},
                         {"16", TermGraphics::k16}}));
     t.push_back(File("Recorders", "--record", "none",
-                     "record a video: .gif, or .mp4, .mkv, .webm through ffmpeg", &Options::recordPath,
-                     {".gif", ".mp4", ".mkv", ".webm"}));
+                     "record a video: .gif, always the exact picture; or .mp4, .mkv, .webm through ffmpeg, "
+                     "the exact 320 x 200 or, with --look crt, drawn at 1280 x 960",
+                     &Options::recordPath, {".gif", ".mp4", ".mkv", ".webm"}));
     {
       OptionInfo shot = Row("Recorders", "--shot", "N:FILE", "none",
                             "save frame N (from 1) as an indexed PNG; 0:FILE saves the text screen when the "
-                            "title pause ends, end:FILE the screen when the program ends",
+                            "title pause ends, end:FILE the screen when the program ends; a text screen is a "
+                            "720 x 400 RGB PNG",
                             ValueKind::kShot, &Options::shots);
       shot.repeat = Repeat::kMany;
       shot.extensions = {".png"};
@@ -142,9 +144,11 @@ const std::vector<OptionInfo>& OptionTable() {
       shot.most = static_cast<double>(kMaxFrame);
       t.push_back(std::move(shot));
     }
-    t.push_back(Choice("Recorders", "--shot-scaled", "on",
-                       "also save a 1600 x 1200 aspect-correct copy of each shot", &Options::shotScaled,
-                       {{"on", true}, {"off", false}}));
+    t.push_back(
+        Choice("Recorders", "--shot-scaled", "on",
+               "also save a 1600 x 1200 copy of each shot, 4:3 and drawn in the look: FILE-scaled.png "
+               "(sharp) or FILE-crt.png (crt)",
+               &Options::shotScaled, {{"on", true}, {"off", false}}));
     t.push_back(File("Recorders", "--wav", "none", "record the speaker as a 16-bit mono .wav file",
                      &Options::wavPath, {".wav"}));
     t.push_back(Flag("Information", "--help,-h", "", "print this help and exit", Information::kHelp));
@@ -353,7 +357,7 @@ std::string ManPage() {
          ".TP\nSIGINT, SIGTERM, SIGHUP\na break in every frontend, headless too (where a scripted "
          "\\fBctrl\\-break\\fR key is one as well)\n"
          ".TP\nAlt+Enter\nfullscreen on and off (window)\n.TP\nCtrl+F5\nscreenshot tavorin\\-NNNN.png and "
-         "its scaled copy (window)\n"
+         "its copy in the look, tavorin\\-NNNN\\-scaled.png or tavorin\\-NNNN\\-crt.png (window)\n"
          ".TP\nCtrl+F7\nstart or stop a recording tavorin\\-NNNN.mkv (window)\n"
       << ".SH FRONTENDS\n"
          "Without \\fB\\-\\-frontend\\fR, Tavorin opens a window when a display can be opened, else draws in "
@@ -383,7 +387,8 @@ std::string ManPage() {
          "f1 to f12, up, down, left, right, home, end, pgup, pgdn, ins, del, ctrl\\-break, or 0xHHHH, a "
          "raw BIOS keyboard word (scan code and character).\n"
       << ".SH EXIT STATUS\n0 after ESC; 255 after a break (Ctrl+Pause or a closed window in the window, "
-         "Ctrl+C in a terminal, SIGINT, SIGTERM or SIGHUP anywhere) or without a coprocessor; a run\\-time error's number after a run\\-time error "
+         "Ctrl+C in a terminal, SIGINT, SIGTERM or SIGHUP anywhere) or without a coprocessor; a run\\-time "
+         "error's number after a run\\-time error "
          "(203: heap overflow); 2 for a bad option.\n"
       << ".SH ENVIRONMENT\n.TP\nNO_COLOR\nplain text without colours\n.TP\nTERM, COLORTERM, TERM_PROGRAM\n"
          "what the terminal can show\n"
