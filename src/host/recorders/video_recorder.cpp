@@ -62,9 +62,9 @@ bool FormatFor(const std::string& path, bool drawn, Format& format) {
   const std::vector<std::string> mp4File = {"-movflags", "+faststart"};
   const std::vector<std::string> mp4Stream = {"-movflags", "frag_keyframe+empty_moov+default_base_moof"};
   if (ext == ".mkv" && drawn) {
-    // FFV1 takes a drawn look at about 36 frames a second and 150 MB for
-    // each; H.264 in 4:4:4, which keeps the grille's colours, near lossless
-    // at 100 and 10 MB.
+    // FFV1 takes a drawn look at about 36 frames a second, 150 MB for each
+    // second of video; H.264 in 4:4:4, which keeps the grille's colours,
+    // near lossless at 100 frames a second and 10 MB.
     format = {"matroska",
               "setsar=1",
               {"-c:v", "libx264", "-preset", "superfast", "-crf", "14", "-pix_fmt", "yuv444p"},
