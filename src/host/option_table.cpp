@@ -144,11 +144,10 @@ const std::vector<OptionInfo>& OptionTable() {
       shot.most = static_cast<double>(kMaxFrame);
       t.push_back(std::move(shot));
     }
-    t.push_back(
-        Choice("Recorders", "--shot-scaled", "on",
-               "also save a 1600 x 1200 copy of each shot, 4:3 and drawn in the look: FILE-scaled.png "
-               "(sharp) or FILE-crt.png (crt)",
-               &Options::shotScaled, {{"on", true}, {"off", false}}));
+    t.push_back(Choice("Recorders", "--shot-scaled", "on",
+                       "also save a 1600 x 1200 copy of each shot, 4:3 and drawn in the look: "
+                       "FILE-scaled.png, or FILE-crt.png with --look crt",
+                       &Options::shotScaled, {{"on", true}, {"off", false}}));
     t.push_back(File("Recorders", "--wav", "none", "record the speaker as a 16-bit mono .wav file",
                      &Options::wavPath, {".wav"}));
     t.push_back(Flag("Information", "--help,-h", "", "print this help and exit", Information::kHelp));
