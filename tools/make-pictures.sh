@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's pictures and the icons with the program itself, in one
 # headless run on the virtual clock (so they come out the same every time):
+#   docs/title.png                       the title screen as the pause ends (RGB, 720 x 400)
 #   docs/style-a.png, docs/style-b.png   a frame of each drawing style (indexed, 320 x 200)
 #   docs/demo.gif                        the first 150 frames, the style switched at frame 75
 #   data/icons/tavorin-64.png, -128.png  a 4:3 square of the style B frame, scaled (ImageMagick)
@@ -18,11 +19,11 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The style switches from the frame after its key; both shots are well into a style.
-"$binary" --headless --frames 150 --keys 75:space --shot 70:"$work"/style-a.png \
+"$binary" --headless --frames 150 --keys 75:space --shot 0:"$work"/title.png --shot 70:"$work"/style-a.png \
   --shot 150:"$work"/style-b.png --shot-scaled off --record "$work"/demo.gif --no-sound >/dev/null
 
 mkdir -p docs data/icons
-cp "$work"/style-a.png "$work"/style-b.png "$work"/demo.gif docs/
+cp "$work"/title.png "$work"/style-a.png "$work"/style-b.png "$work"/demo.gif docs/
 
 # The icon: 240 x 200 pixels are a square on the 4:3 screen.
 if command -v convert >/dev/null 2>&1; then
@@ -33,4 +34,4 @@ if command -v convert >/dev/null 2>&1; then
 else
   echo "make-pictures: ImageMagick's convert is missing (tools/deps.sh test installs it); icons kept" >&2
 fi
-ls -l docs/style-a.png docs/style-b.png docs/demo.gif data/icons/tavorin-*.png >&2
+ls -l docs/title.png docs/style-a.png docs/style-b.png docs/demo.gif data/icons/tavorin-*.png >&2

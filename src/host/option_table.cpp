@@ -131,12 +131,14 @@ const std::vector<OptionInfo>& OptionTable() {
                         {"256", TermGraphics::k256},
                         {"16", TermGraphics::k16}}));
     t.push_back(File("Recorders", "--record", "none",
-                     "record a video: .gif, or .mp4, .mkv, .webm through ffmpeg", &Options::recordPath,
-                     {".gif", ".mp4", ".mkv", ".webm"}));
+                     "record a video: .gif, always the exact picture; or .mp4, .mkv, .webm through ffmpeg, "
+                     "the exact 320 x 200 or, with --look crt, drawn at 1280 x 960",
+                     &Options::recordPath, {".gif", ".mp4", ".mkv", ".webm"}));
     {
       OptionInfo shot = Row("Recorders", "--shot", "N:FILE", "none",
                             "save frame N (from 1) as an indexed PNG; 0:FILE saves the text screen when the "
-                            "title pause ends, end:FILE the screen when the program ends",
+                            "title pause ends, end:FILE the screen when the program ends; a text screen is a "
+                            "720 x 400 RGB PNG",
                             ValueKind::kShot, &Options::shots);
       shot.repeat = Repeat::kMany;
       shot.extensions = {".png"};
@@ -145,8 +147,9 @@ const std::vector<OptionInfo>& OptionTable() {
       t.push_back(std::move(shot));
     }
     t.push_back(Choice("Recorders", "--shot-scaled", "on",
-                       "also save a 1600 x 1200 aspect-correct copy of each shot", &Options::shotScaled,
-                       {{"on", true}, {"off", false}}));
+                       "also save a 1600 x 1200 copy of each shot, 4:3 and drawn in the look: "
+                       "FILE-scaled.png, or FILE-crt.png with --look crt",
+                       &Options::shotScaled, {{"on", true}, {"off", false}}));
     t.push_back(File("Recorders", "--wav", "none", "record the speaker as a 16-bit mono .wav file",
                      &Options::wavPath, {".wav"}));
     t.push_back(Flag("Information", "--help,-h", "", "print this help and exit", Information::kHelp));
@@ -359,7 +362,7 @@ std::string ManPage() {
          ".TP\nSIGINT, SIGTERM, SIGHUP\na break in every frontend, headless too (where a scripted "
          "\\fBctrl\\-break\\fR key is one as well)\n"
          ".TP\nAlt+Enter\nfullscreen on and off (window)\n.TP\nCtrl+F5\nscreenshot tavorin\\-NNNN.png and "
-         "its scaled copy (window)\n"
+         "its copy in the look, tavorin\\-NNNN\\-scaled.png or tavorin\\-NNNN\\-crt.png (window)\n"
          ".TP\nCtrl+F7\nstart or stop a recording tavorin\\-NNNN.mkv (window)\n"
       << ".SH FRONTENDS\n"
          "Without \\fB\\-\\-frontend\\fR, Tavorin opens a window when a display can be opened, else draws in "

@@ -77,6 +77,7 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
       GiveKeysUpTo(0);
     }
     Base().SleepUs(us);
+    for (auto& r : recorders) r->Slept();
   }
 
   void GiveKeysUpTo(uint64_t frame) {
@@ -196,11 +197,11 @@ int Session::RunProgram() {
     if (FileExtension(options_.recordPath) == ".gif") {
       add(MakeGifRecorder(options_.recordPath, im.fps, error, breakPending));
     } else {
-      add(MakeVideoRecorder(options_.recordPath, im.fps, error, breakPending));
+      add(MakeVideoRecorder(options_.recordPath, im.fps, options_.look, error, breakPending));
     }
   }
   if (!options_.shots.empty()) {
-    add(MakeShotRecorder(options_.shots, options_.shotScaled, error, breakPending));
+    add(MakeShotRecorder(options_.shots, options_.shotScaled, options_.look, error, breakPending));
   }
   if (!options_.wavPath.empty()) add(MakeWavRecorder(options_.wavPath, error, breakPending));
 

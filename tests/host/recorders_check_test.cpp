@@ -44,124 +44,136 @@ TEST_P(Refusal, NamesTheProblemInOneLineAndWritesNothing) {
   EXPECT_EQ(dir.Names(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Refusal,
-                         ::testing::
-                             Values(RefusalCase{"MissingDirectory",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  o.recordPath = d / "no/x.gif";
-                                                },
-                                                "--record 'DIR/no/x.gif': directory 'DIR/no' does not exist"},
-                                    RefusalCase{"ParentIsAFile",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  o.wavPath = d / "file/x.wav";
-                                                },
-                                                "--wav 'DIR/file/x.wav': 'DIR/file' is not a directory"},
-                                    RefusalCase{
-                                        "TargetIsADirectory",
-                                        [](host::Options& o, const TempDir& d) { o.wavPath = d / "sub"; },
-                                        "--wav 'DIR/sub': is a directory"},
-                                    RefusalCase{"UnknownExtension",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  o.recordPath = d / "x.avi";
-                                                },
-                                                "--record 'DIR/x.avi': unknown format '.avi' (use .gif, "
-                                                ".mp4, .mkv or .webm)"},
-                                    RefusalCase{"NoExtension",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  o.recordPath = d / "movie";
-                                                },
-                                                "--record 'DIR/movie': unknown format (no extension) (use "
-                                                ".gif, .mp4, .mkv or .webm)"},
-                                    RefusalCase{"ShotAfterTheLastFrame",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  o.frames = 300;
-                                                  o.shots = {{5, d / "a.png"}, {400, d / "b.png"}};
-                                                },
-                                                "--shot 400: frame 400 comes after the last frame (300)"},
-                                    RefusalCase{"ShotInAMissingDirectory",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  o.shots = {{5, d / "no/a.png"}};
-                                                },
-                                                "--shot 5:'DIR/no/a.png': directory 'DIR/no' does not exist"},
-                                    RefusalCase{"OneFileForTwoRecorders",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  o.recordPath = d / "x.gif";
-                                                  o.wavPath = d / "x.gif";
-                                                },
-                                                "--wav 'DIR/x.gif': 'DIR/x.gif' is also written by --record "
-                                                "'DIR/x.gif'"},
-                                    RefusalCase{"AShotOverAnotherShotsScaledCopy",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  o.shots = {{5, d / "a.png"}, {6, d / "a-scaled.png"}};
-                                                },
-                                                "--shot 6:'DIR/a-scaled.png': 'DIR/a-scaled.png' is also "
-                                                "written by --shot 5:'DIR/a.png'"},
-                                    // One file is one output, whatever the text that names it.
-                                    RefusalCase{"OneFileByAnotherName",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  o.recordPath = d / "r.gif";
-                                                  o.wavPath = d / "./r.gif";
-                                                },
-                                                "--wav 'DIR/./r.gif': 'DIR/./r.gif' is also written by "
-                                                "--record 'DIR/r.gif'"},
-                                    RefusalCase{"OneFileThroughALinkedDirectory",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  std::filesystem::create_directory_symlink("sub",
-                                                                                            d / "link");
-                                                  o.recordPath = d / "sub/r.gif";
-                                                  o.wavPath = d / "link/r.gif";
-                                                },
-                                                "--wav 'DIR/link/r.gif': 'DIR/link/r.gif' is also written by "
-                                                "--record 'DIR/sub/r.gif'"},
-                                    RefusalCase{"OneFileThroughASymlink",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  std::filesystem::create_symlink("file", d / "alias.gif");
-                                                  o.recordPath = d / "alias.gif";
-                                                  o.wavPath = d / "file";
-                                                },
-                                                "--wav 'DIR/file': 'DIR/file' is also written by --record "
-                                                "'DIR/alias.gif'"},
-                                    RefusalCase{"AReadOnlyFile",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  chmod((d / "file").c_str(), 0444);
-                                                  o.wavPath = d / "file";
-                                                },
-                                                "--wav 'DIR/file': is read-only"},
-                                    RefusalCase{"ASymlinkLoop",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  std::filesystem::create_symlink("loop.wav", d / "loop.wav");
-                                                  o.wavPath = d / "loop.wav";
-                                                },
-                                                "--wav 'DIR/loop.wav': Too many levels of symbolic links"},
-                                    RefusalCase{"ASocket",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-                                                  sockaddr_un address{};
-                                                  address.sun_family = AF_UNIX;
-                                                  std::strncpy(address.sun_path, (d / "s.wav").c_str(),
-                                                               sizeof address.sun_path - 1);
-                                                  bind(fd, reinterpret_cast<sockaddr*>(&address),
-                                                       sizeof address);
-                                                  close(fd);
-                                                  o.wavPath = d / "s.wav";
-                                                },
-                                                "--wav 'DIR/s.wav': is a socket; an output goes to a file, a "
-                                                "FIFO or a character device"},
-                                    RefusalCase{"AShotUnderAnotherExtension",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  o.shots = {{5, d / "x.jpg"}};
-                                                },
-                                                "--shot 5:'DIR/x.jpg': a shot is a PNG, so its name must end "
-                                                "in .png"},
-                                    RefusalCase{"AScaledCopyBesideAFifo",
-                                                [](host::Options& o, const TempDir& d) {
-                                                  mkfifo((d / "pipe").c_str(), 0644);
-                                                  o.shots = {{5, d / "pipe"}};
-                                                },
-                                                "--shot 5:'DIR/pipe': a FIFO or a device has no name for a "
-                                                "scaled copy beside it "
-                                                "(add --shot-scaled off)"}),
-                         [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusal,
+    ::testing::Values(
+        RefusalCase{"MissingDirectory",
+                    [](host::Options& o, const TempDir& d) { o.recordPath = d / "no/x.gif"; },
+                    "--record 'DIR/no/x.gif': directory 'DIR/no' does not exist"},
+        RefusalCase{"ParentIsAFile", [](host::Options& o, const TempDir& d) { o.wavPath = d / "file/x.wav"; },
+                    "--wav 'DIR/file/x.wav': 'DIR/file' is not a directory"},
+        RefusalCase{"TargetIsADirectory", [](host::Options& o, const TempDir& d) { o.wavPath = d / "sub"; },
+                    "--wav 'DIR/sub': is a directory"},
+        RefusalCase{"UnknownExtension",
+                    [](host::Options& o, const TempDir& d) { o.recordPath = d / "x.avi"; },
+                    "--record 'DIR/x.avi': unknown format '.avi' (use .gif, "
+                    ".mp4, .mkv or .webm)"},
+        RefusalCase{"NoExtension", [](host::Options& o, const TempDir& d) { o.recordPath = d / "movie"; },
+                    "--record 'DIR/movie': unknown format (no extension) (use "
+                    ".gif, .mp4, .mkv or .webm)"},
+        RefusalCase{"ShotAfterTheLastFrame",
+                    [](host::Options& o, const TempDir& d) {
+                      o.frames = 300;
+                      o.shots = {{5, d / "a.png"}, {400, d / "b.png"}};
+                    },
+                    "--shot 400: frame 400 comes after the last frame (300)"},
+        RefusalCase{"ShotInAMissingDirectory",
+                    [](host::Options& o, const TempDir& d) {
+                      o.shots = {{5, d / "no/a.png"}};
+                    },
+                    "--shot 5:'DIR/no/a.png': directory 'DIR/no' does not exist"},
+        RefusalCase{"OneFileForTwoRecorders",
+                    [](host::Options& o, const TempDir& d) {
+                      o.recordPath = d / "x.gif";
+                      o.wavPath = d / "x.gif";
+                    },
+                    "--wav 'DIR/x.gif': 'DIR/x.gif' is also written by --record "
+                    "'DIR/x.gif'"},
+        RefusalCase{"AShotOverAnotherShotsScaledCopy",
+                    [](host::Options& o, const TempDir& d) {
+                      o.shots = {{5, d / "a.png"}, {6, d / "a-scaled.png"}};
+                    },
+                    "--shot 6:'DIR/a-scaled.png': 'DIR/a-scaled.png' is also "
+                    "written by --shot 5:'DIR/a.png'"},
+        RefusalCase{"AShotOverAnotherShotsCrtCopy",
+                    [](host::Options& o, const TempDir& d) {
+                      o.look = host::Look::kCrt;
+                      o.shots = {{0, d / "a.png", host::ShotKind::kTitle}, {6, d / "a-crt.png"}};
+                    },
+                    "--shot 6:'DIR/a-crt.png': 'DIR/a-crt.png' is also "
+                    "written by --shot 0:'DIR/a.png'"},
+        RefusalCase{
+            "TheTitleAndTheEndIntoOneFile",
+            [](host::Options& o, const TempDir& d) {
+              o.frames = 3;
+              o.shots = {{0, d / "a.png", host::ShotKind::kTitle}, {0, d / "a.png", host::ShotKind::kEnd}};
+            },
+            "--shot end:'DIR/a.png': 'DIR/a.png' is also written by "
+            "--shot 0:'DIR/a.png'"},
+        RefusalCase{
+            "TheEndShotTwice",
+            [](host::Options& o, const TempDir& d) {
+              o.shots = {{0, d / "e.png", host::ShotKind::kEnd}, {0, d / "e.png", host::ShotKind::kEnd}};
+            },
+            "--shot end:'DIR/e.png': 'DIR/e.png' is written twice"},
+        RefusalCase{"AnEndShotInAMissingDirectory",
+                    [](host::Options& o, const TempDir& d) {
+                      o.shots = {{0, d / "no/e.png", host::ShotKind::kEnd}};
+                    },
+                    "--shot end:'DIR/no/e.png': directory 'DIR/no' does not exist"},
+        // One file is one output, whatever the text that names it.
+        RefusalCase{"OneFileByAnotherName",
+                    [](host::Options& o, const TempDir& d) {
+                      o.recordPath = d / "r.gif";
+                      o.wavPath = d / "./r.gif";
+                    },
+                    "--wav 'DIR/./r.gif': 'DIR/./r.gif' is also written by "
+                    "--record 'DIR/r.gif'"},
+        RefusalCase{"OneFileThroughALinkedDirectory",
+                    [](host::Options& o, const TempDir& d) {
+                      std::filesystem::create_directory_symlink("sub", d / "link");
+                      o.recordPath = d / "sub/r.gif";
+                      o.wavPath = d / "link/r.gif";
+                    },
+                    "--wav 'DIR/link/r.gif': 'DIR/link/r.gif' is also written by "
+                    "--record 'DIR/sub/r.gif'"},
+        RefusalCase{"OneFileThroughASymlink",
+                    [](host::Options& o, const TempDir& d) {
+                      std::filesystem::create_symlink("file", d / "alias.gif");
+                      o.recordPath = d / "alias.gif";
+                      o.wavPath = d / "file";
+                    },
+                    "--wav 'DIR/file': 'DIR/file' is also written by --record "
+                    "'DIR/alias.gif'"},
+        RefusalCase{"AReadOnlyFile",
+                    [](host::Options& o, const TempDir& d) {
+                      chmod((d / "file").c_str(), 0444);
+                      o.wavPath = d / "file";
+                    },
+                    "--wav 'DIR/file': is read-only"},
+        RefusalCase{"ASymlinkLoop",
+                    [](host::Options& o, const TempDir& d) {
+                      std::filesystem::create_symlink("loop.wav", d / "loop.wav");
+                      o.wavPath = d / "loop.wav";
+                    },
+                    "--wav 'DIR/loop.wav': Too many levels of symbolic links"},
+        RefusalCase{"ASocket",
+                    [](host::Options& o, const TempDir& d) {
+                      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                      sockaddr_un address{};
+                      address.sun_family = AF_UNIX;
+                      std::strncpy(address.sun_path, (d / "s.wav").c_str(), sizeof address.sun_path - 1);
+                      bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+                      close(fd);
+                      o.wavPath = d / "s.wav";
+                    },
+                    "--wav 'DIR/s.wav': is a socket; an output goes to a file, a "
+                    "FIFO or a character device"},
+        RefusalCase{"AShotUnderAnotherExtension",
+                    [](host::Options& o, const TempDir& d) {
+                      o.shots = {{5, d / "x.jpg"}};
+                    },
+                    "--shot 5:'DIR/x.jpg': a shot is a PNG, so its name must end "
+                    "in .png"},
+        RefusalCase{"AScaledCopyBesideAFifo",
+                    [](host::Options& o, const TempDir& d) {
+                      mkfifo((d / "pipe").c_str(), 0644);
+                      o.shots = {{5, d / "pipe"}};
+                    },
+                    "--shot 5:'DIR/pipe': a FIFO or a device has no name for a "
+                    "scaled copy beside it "
+                    "(add --shot-scaled off)"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
 
 TEST(CheckRecorderRequests, AcceptsWritableTargetsAndLeavesNoProbeBehind) {
   TempDir dir;
@@ -173,6 +185,18 @@ TEST(CheckRecorderRequests, AcceptsWritableTargetsAndLeavesNoProbeBehind) {
   EXPECT_EQ(host::CheckRecorderRequests(options), "");
   EXPECT_TRUE(dir.Names().empty());
   EXPECT_EQ(host::CheckRecorderRequests(host::Options{}), "");
+}
+
+TEST(CheckRecorderRequests, TheCopyThatCollidesIsTheOneOfTheLookInUse) {
+  TempDir dir;
+  host::Options options;
+  options.shots = {{1, dir / "a.png"}, {2, dir / "a-crt.png"}};
+  EXPECT_EQ(host::CheckRecorderRequests(options), "");
+  options.look = host::Look::kCrt;
+  EXPECT_NE(host::CheckRecorderRequests(options), "");
+  options.shots = {{1, dir / "a.png"}, {2, dir / "a-scaled.png"}};
+  EXPECT_EQ(host::CheckRecorderRequests(options), "");
+  EXPECT_TRUE(dir.Names().empty());
 }
 
 TEST(CheckRecorderRequests, AcceptsAFifoForEveryRecorder) {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "host/recorders/png_writer.h"
 #include "host/recorders/recorders.h"
+#include "host/recorders/shot_picture.h"
 #include "recorders_test_support.h"
 
 namespace {
@@ -40,8 +40,8 @@ std::string Reference(const TempDir& dir, const TestFrame& frame, bool scaled) {
 TEST(ShotRecorder, WritesEachShotAtItsFrameWithTheScaledCopyBeside) {
   TempDir dir, refs;
   std::string error;
-  auto recorder =
-      host::MakeShotRecorder({{3, dir / "c.png"}, {2, dir / "b.png"}, {3, dir / "c2.png"}}, true, error);
+  auto recorder = host::MakeShotRecorder({{3, dir / "c.png"}, {2, dir / "b.png"}, {3, dir / "c2.png"}}, true,
+                                         host::Look::kSharp, error);
   ASSERT_TRUE(recorder) << error;
   std::vector<TestFrame> frames = {Filled(1), Filled(2), Filled(3), Filled(4)};
   for (std::size_t i = 0; i < frames.size(); ++i) recorder->FrameFinished(frames[i].View(i + 1, i * 14'000));
@@ -57,7 +57,7 @@ TEST(ShotRecorder, WritesEachShotAtItsFrameWithTheScaledCopyBeside) {
 TEST(ShotRecorder, WithoutTheScaledCopyWritesOnlyTheShot) {
   TempDir dir;
   std::string error;
-  auto recorder = host::MakeShotRecorder({{1, dir / "a.png"}}, false, error);
+  auto recorder = host::MakeShotRecorder({{1, dir / "a.png"}}, false, host::Look::kSharp, error);
   TestFrame frame = Filled(7);
   recorder->FrameFinished(frame.View(1, 0));
   EXPECT_EQ(recorder->Finish(20'000), "");
@@ -67,7 +67,8 @@ TEST(ShotRecorder, WithoutTheScaledCopyWritesOnlyTheShot) {
 TEST(ShotRecorder, AShotOfAFrameThatNeverCameIsReported) {
   TempDir dir;
   std::string error;
-  auto recorder = host::MakeShotRecorder({{1, dir / "a.png"}, {9, dir / "late.png"}}, false, error);
+  auto recorder =
+      host::MakeShotRecorder({{1, dir / "a.png"}, {9, dir / "late.png"}}, false, host::Look::kSharp, error);
   TestFrame frame = Filled(7);
   recorder->FrameFinished(frame.View(1, 0));
   recorder->FrameFinished(frame.View(2, 14'000));
@@ -80,7 +81,7 @@ TEST(ShotRecorder, AFailedShotIsReportedOnceWithTheCountOfOthers) {
   TempDir dir;
   std::string error;
   auto recorder = host::MakeShotRecorder({{1, dir / "no/a.png"}, {1, dir / "no/b.png"}, {1, dir / "ok.png"}},
-                                         false, error);
+                                         false, host::Look::kSharp, error);
   TestFrame frame = Filled(7);
   recorder->FrameFinished(frame.View(1, 0));
   std::string why = recorder->Finish(30'000);
@@ -97,14 +98,14 @@ TEST(ShotRecorder, TheScaledCopyKeepsTheShotsNamePattern) {
        {Case{"a.png", "a-scaled.png"}, Case{"shots/b.PNG", "shots/b-scaled.PNG"},
         Case{"tavorin-0001.png", "tavorin-0001-scaled.png"}, Case{"d.e.png", "d.e-scaled.png"},
         Case{"dir.x/c", "dir.x/c-scaled"}, Case{".hidden", ".hidden-scaled"}}) {
-    EXPECT_EQ(host::ScaledName(c.shot), c.scaled) << c.shot;
+    EXPECT_EQ(host::CopyName(c.shot, host::Look::kSharp), c.scaled) << c.shot;
   }
 }
 
 TEST(ShotRecorder, NeverWritesAPictureIntoANameThatIsNotPng) {
   TempDir dir;
   std::string error;
-  auto recorder = host::MakeShotRecorder({{1, dir / "x.jpg"}}, true, error);
+  auto recorder = host::MakeShotRecorder({{1, dir / "x.jpg"}}, true, host::Look::kSharp, error);
   ASSERT_TRUE(recorder) << error;
   TestFrame frame = Filled(7);
   recorder->FrameFinished(frame.View(1, 0));
@@ -119,7 +120,7 @@ TEST(ShotRecorder, AShotIntoAFifoIsStreamedWithoutACopyBeside) {
   std::string received;
   std::thread reader([&] { received = ReadBytes(dir / "pipe"); });
   std::string error;
-  auto recorder = host::MakeShotRecorder({{1, dir / "pipe"}}, true, error);
+  auto recorder = host::MakeShotRecorder({{1, dir / "pipe"}}, true, host::Look::kSharp, error);
   ASSERT_TRUE(recorder) << error;
   TestFrame frame = Filled(3);
   recorder->FrameFinished(frame.View(1, 0));

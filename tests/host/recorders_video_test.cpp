@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
 
+#include "host/look/look.h"
 #include "host/recorders/recorders.h"
 #include "host/recorders/safe_file.h"
 #include "recorders_test_support.h"
@@ -78,7 +80,9 @@ class VideoRecorder : public ::testing::Test {
 };
 
 struct FormatCase {
-  std::string extension, codec, height, sampleAspect;
+  std::string extension;
+  host::Look look;
+  std::string codec, width, height, sampleAspect;
 };
 
 class VideoFormat : public VideoRecorder, public ::testing::WithParamInterface<FormatCase> {};
@@ -87,7 +91,7 @@ TEST_P(VideoFormat, HoldsEveryFrameAsThe4To3PictureAndNoSoundTrack) {
   TempDir dir;
   std::string path = dir / ("demo" + GetParam().extension);
   std::string error;
-  auto recorder = host::MakeVideoRecorder(path, 0, error);
+  auto recorder = host::MakeVideoRecorder(path, 0, GetParam().look, error);
   ASSERT_TRUE(recorder) << error;
   DemoLikeFrames demo;
   // The speaker sounds only in the text screens: nothing of it reaches a video.
@@ -97,7 +101,7 @@ TEST_P(VideoFormat, HoldsEveryFrameAsThe4To3PictureAndNoSoundTrack) {
   EXPECT_EQ(dir.Names(), std::set<std::string>{"demo" + GetParam().extension});
   auto video = Probe(path, "v:0");
   EXPECT_EQ(video["codec_name"], GetParam().codec);
-  EXPECT_EQ(video["width"], "320");
+  EXPECT_EQ(video["width"], GetParam().width);
   EXPECT_EQ(video["height"], GetParam().height);
   EXPECT_EQ(video["sample_aspect_ratio"], GetParam().sampleAspect);
   EXPECT_EQ(video["display_aspect_ratio"], "4:3");
@@ -105,20 +109,70 @@ TEST_P(VideoFormat, HoldsEveryFrameAsThe4To3PictureAndNoSoundTrack) {
   EXPECT_TRUE(Probe(path, "a").empty()) << "a sound track";
 }
 
+using host::Look;
 INSTANTIATE_TEST_SUITE_P(Formats, VideoFormat,
-                         ::testing::Values(FormatCase{".mkv", "ffv1", "200", "5:6"},
-                                           FormatCase{".mp4", "h264", "200", "5:6"},
+                         ::testing::Values(FormatCase{".mkv", Look::kSharp, "ffv1", "320", "200", "5:6"},
+                                           FormatCase{".mp4", Look::kSharp, "h264", "320", "200", "5:6"},
                                            // WebM states whole display pixels: rows tripled, 5:2 pixels.
-                                           FormatCase{".webm", "vp9", "600", "5:2"}),
+                                           FormatCase{".webm", Look::kSharp, "vp9", "320", "600", "5:2"},
+                                           // A look is drawn at a 4:3 size of square pixels.
+                                           FormatCase{".mkv", Look::kCrt, "h264", "1280", "960", "1:1"},
+                                           FormatCase{".mp4", Look::kCrt, "h264", "1280", "960", "1:1"},
+                                           FormatCase{".webm", Look::kCrt, "vp9", "1280", "960", "1:1"}),
                          [](const ::testing::TestParamInfo<FormatCase>& param) {
-                           return param.param.extension.substr(1);
+                           return param.param.extension.substr(1) +
+                                  std::string(host::look::LookName(param.param.look));
                          });
+
+// The first frame of a video as rgb24, decoded by ffmpeg.
+std::vector<uint8_t> FirstFrame(const std::string& path) {
+  std::string out = Output({"ffmpeg", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo",
+                            "-pix_fmt", "rgb24", "pipe:1"});
+  return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+// Mean difference per channel between an rgb24 picture and R, G, B, A pixels.
+double MeanDifference(const std::vector<uint8_t>& rgb, const std::vector<uint32_t>& rgba) {
+  double sum = 0;
+  for (std::size_t i = 0; i < rgba.size(); ++i) {
+    uint8_t want[4];
+    std::memcpy(want, &rgba[i], 4);
+    for (int c = 0; c < 3; ++c) sum += std::abs(int{rgb[3 * i + c]} - int{want[c]});
+  }
+  return sum / (3.0 * static_cast<double>(rgba.size()));
+}
+
+TEST_F(VideoRecorder, ACrtVideoShowsWhatTheLookDraws) {
+  TempDir dir;
+  std::string path = dir / "crt.mkv";
+  std::string error;
+  auto recorder = host::MakeVideoRecorder(path, 0, Look::kCrt, error);
+  ASSERT_TRUE(recorder) << error;
+  DemoLikeFrames demo;
+  const TestFrame& frame = demo.Next();
+  recorder->FrameFinished(frame.View(1, 0));
+  ASSERT_EQ(recorder->Finish(14'000), "");
+  const int w = host::kCrtVideoWidth, h = host::kCrtVideoHeight;
+  std::vector<uint8_t> decoded = FirstFrame(path);
+  ASSERT_EQ(decoded.size(), std::size_t{3} * w * h);
+  auto drawn = [&](Look look) {
+    std::vector<uint32_t> pixels(std::size_t{1} * w * h);
+    host::look::DrawLook({320, 200, frame.pixels.data(), frame.dac.data(), true}, look,
+                         {pixels.data(), w, w, h, host::look::kRgbaBytes});
+    return pixels;
+  };
+  // Near lossless: far closer to the crt picture than to the sharp one.
+  const double crt = MeanDifference(decoded, drawn(Look::kCrt));
+  const double sharp = MeanDifference(decoded, drawn(Look::kSharp));
+  EXPECT_LT(crt, 4.0) << "sharp " << sharp;
+  EXPECT_GT(sharp, 4 * crt);
+}
 
 TEST_F(VideoRecorder, PacedFramesCoverTheTicksTheyWereShownFor) {
   TempDir dir;
   std::string path = dir / "paced.mkv";
   std::string error;
-  auto recorder = host::MakeVideoRecorder(path, 10.0, error);
+  auto recorder = host::MakeVideoRecorder(path, 10.0, host::Look::kSharp, error);
   ASSERT_TRUE(recorder) << error;
   DemoLikeFrames demo;
   // Ticks of 100 ms: the second frame stands for three of them, the third
@@ -159,7 +213,7 @@ TEST_F(VideoRecorder, ABreakEndsAWriteThatAStalledEncoderNeverTakes) {
   chmod((bin / "ffmpeg").c_str(), 0755);
   recorder_test::ScopedPath path(bin.Path() + ":" + getenv("PATH"));
   std::string error;
-  auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error, [] { return true; });
+  auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, host::Look::kSharp, error, [] { return true; });
   ASSERT_TRUE(recorder) << error;
   DemoLikeFrames demo;
   const auto start = std::chrono::steady_clock::now();
@@ -180,7 +234,7 @@ TEST_F(VideoRecorder, ABreakEndsTheWaitForAnEncoderThatNeverFinishes) {
   chmod((bin / "ffmpeg").c_str(), 0755);
   recorder_test::ScopedPath path(bin.Path() + ":" + getenv("PATH"));
   std::string error;
-  auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error, [] { return true; });
+  auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, host::Look::kSharp, error, [] { return true; });
   ASSERT_TRUE(recorder) << error;
   DemoLikeFrames demo;
   for (uint64_t n = 1; n <= 20; ++n) recorder->FrameFinished(demo.Next().View(n, 0));
@@ -195,7 +249,7 @@ TEST_F(VideoRecorder, AnUnfinishedRecordingLeavesNoFile) {
   TempDir dir;
   std::string error;
   {
-    auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error);
+    auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, host::Look::kSharp, error);
     ASSERT_TRUE(recorder) << error;
     TestFrame frame;
     recorder->FrameFinished(frame.View(1, 0));
@@ -208,7 +262,7 @@ TEST_F(VideoRecorder, AFailingEncoderIsReportedWithItsReasonAndLeavesNoFile) {
   std::string error, why;
   {
     recorder_test::FileSizeLimit limit(16 * 1024);  // ffmpeg inherits it
-    auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, error);
+    auto recorder = host::MakeVideoRecorder(dir / "x.mkv", 0, host::Look::kSharp, error);
     ASSERT_TRUE(recorder) << error;
     DemoLikeFrames demo;
     for (uint64_t n = 1; n <= 200; ++n) recorder->FrameFinished(demo.Next().View(n, 0));

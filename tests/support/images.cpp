@@ -61,6 +61,48 @@ bool ReadIndexedPng(const std::string& path, IndexedImage& image, std::string& e
   return true;
 }
 
+bool ReadRgbPng(const std::string& path, RgbImage& image, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = "cannot open " + path;
+    return false;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    error = "libpng failed on " + path;
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  const int type = png_get_color_type(png, info);
+  if (png_get_bit_depth(png, info) != 8 || (type != PNG_COLOR_TYPE_PALETTE && type != PNG_COLOR_TYPE_RGB)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    error = "not an 8-bit indexed or RGB PNG";
+    return false;
+  }
+  image.indexed = type == PNG_COLOR_TYPE_PALETTE;
+  if (image.indexed) png_set_palette_to_rgb(png);
+  png_read_update_info(png, info);
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  png_uint_32 rx = 0, ry = 0;
+  int unit = 0;
+  image.hasPhys = png_get_pHYs(png, info, &rx, &ry, &unit) != 0;
+  image.physX = rx;
+  image.physY = ry;
+  const std::size_t rowBytes = 3 * static_cast<std::size_t>(image.width);
+  image.rgb.assign(rowBytes * static_cast<std::size_t>(image.height), 0);
+  for (int y = 0; y < image.height; ++y) png_read_row(png, image.rgb.data() + rowBytes * y, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return true;
+}
+
 bool ReadGif(const std::string& path, std::vector<GifFrame>& frames, bool& loops, std::string& error) {
   int err = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &err);

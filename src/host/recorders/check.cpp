@@ -10,8 +10,8 @@
 
 #include "host/message_text.h"
 #include "host/recorders/output_target.h"
-#include "host/recorders/png_writer.h"
 #include "host/recorders/recorders.h"
+#include "host/recorders/shot_picture.h"
 
 namespace host {
 
@@ -39,8 +39,9 @@ std::string CheckRecorderRequests(const Options& options) {
     outputs.push_back({what, path});
   }
   for (const ShotRequest& shot : options.shots) {
-    const std::string what = "--shot " + std::to_string(shot.frame) + ":" + Quoted(shot.path);
-    if (options.frames && shot.frame > *options.frames) {
+    const std::string when = shot.kind == ShotKind::kEnd ? std::string("end") : std::to_string(shot.frame);
+    const std::string what = "--shot " + when + ":" + Quoted(shot.path);
+    if (shot.kind == ShotKind::kFrame && options.frames && shot.frame > *options.frames) {
       return "--shot " + std::to_string(shot.frame) + ": frame " + std::to_string(shot.frame) +
              " comes after the last frame (" + std::to_string(*options.frames) + ")";
     }
@@ -53,7 +54,8 @@ std::string CheckRecorderRequests(const Options& options) {
       return what + ": a shot is a PNG, so its name must end in .png";
     }
     outputs.push_back({what, shot.path});
-    if (options.shotScaled && !NamesStream(shot.path)) outputs.push_back({what, ScaledName(shot.path)});
+    if (options.shotScaled && !NamesStream(shot.path))
+      outputs.push_back({what, CopyName(shot.path, options.look)});
   }
   if (!options.wavPath.empty()) outputs.push_back({"--wav " + Quoted(options.wavPath), options.wavPath});
 

@@ -28,6 +28,9 @@ class GuardedRecorder : public Recorder {
   void SpeakerChanged(uint64_t timeUs, const platform::SpeakerState& state) override {
     Guard([&] { inner_->SpeakerChanged(timeUs, state); });
   }
+  void Slept() override {
+    Guard([&] { inner_->Slept(); });
+  }
   std::string Finish(uint64_t endTimeUs) override {
     std::string result;
     Guard([&] { result = inner_->Finish(endTimeUs); });

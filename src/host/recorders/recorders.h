@@ -29,10 +29,14 @@ class Recorder : public platform::DisplaySink, public platform::AudioSink {
   void ModeChanged(uint8_t) override {}
   void FrameFinished(const platform::Frame&) override {}
   void SpeakerChanged(uint64_t, const platform::SpeakerState&) override {}
-  // The program has ended (any way) at endTimeUs on the machine clock.
-  // Completes the output and returns "" when it is whole; otherwise one line
-  // saying what is missing and why (the file is removed, or kept valid where
-  // the message says so), which makes the run's exit code 74.
+  // A sleep of the program has ended; the first ones are the title pause.
+  // On the program's thread, with the machine as the program left it.
+  virtual void Slept() {}
+  // The program has ended (any way) at endTimeUs on the machine clock; the
+  // machine still stands as it left it, its screen too. Completes the output
+  // and returns "" when it is whole; otherwise one line saying what is
+  // missing and why (the file is removed, or kept valid where the message
+  // says so), which makes the run's exit code 74.
   virtual std::string Finish(uint64_t endTimeUs) = 0;
 };
 
@@ -45,15 +49,25 @@ std::string CheckRecorderRequests(const Options& options);
 // display's rate; 0 (unpaced) is timed as the default 70.086.
 std::unique_ptr<Recorder> MakeGifRecorder(const std::string& path, double fps, std::string& error,
                                           BreakCheck breakPending = {});
-std::unique_ptr<Recorder> MakeShotRecorder(const std::vector<ShotRequest>& shots, bool scaledCopy,
+// Shots of frames, of the title screen (when the first pause ends) and of the
+// screen the program ends on, each with its 4:3 copy in the look when
+// scaledCopy.
+std::unique_ptr<Recorder> MakeShotRecorder(const std::vector<ShotRequest>& shots, bool scaledCopy, Look look,
                                            std::string& error, BreakCheck breakPending = {});
 std::unique_ptr<Recorder> MakeWavRecorder(const std::string& path, std::string& error,
                                           BreakCheck breakPending = {});
-// .mp4, .mkv, .webm through the ffmpeg program; the picture alone.
-std::unique_ptr<Recorder> MakeVideoRecorder(const std::string& path, double fps, std::string& error,
-                                            BreakCheck breakPending = {});
+// .mp4, .mkv, .webm through the ffmpeg program; the picture alone. Sharp is
+// the exact 320 x 200 with its 5:6 pixels; crt is drawn at kCrtVideoWidth x
+// kCrtVideoHeight square pixels.
+constexpr int kCrtVideoWidth = 1280;
+constexpr int kCrtVideoHeight = 960;
+std::unique_ptr<Recorder> MakeVideoRecorder(const std::string& path, double fps, Look look,
+                                            std::string& error, BreakCheck breakPending = {});
 // The same into the next free "tavorin-NNNN.mkv" of the current directory,
 // reserved now; path is its full name.
+std::unique_ptr<Recorder> MakeNumberedVideoRecorder(double fps, Look look, std::string& path,
+                                                    std::string& error, BreakCheck breakPending = {});
+// Sharp, for a caller that has no look yet.
 std::unique_ptr<Recorder> MakeNumberedVideoRecorder(double fps, std::string& path, std::string& error,
                                                     BreakCheck breakPending = {});
 bool FfmpegAvailable();
@@ -64,8 +78,8 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, const uint8
 // The same picture scaled 5 x 6 to 1,600 x 1,200, nearest neighbour.
 bool WriteScaledPng(const std::string& path, const uint8_t* pixels, const uint8_t* dac6, std::string& error);
 // A screenshot pair of the frame under the next free "tavorin-NNNN.png" of
-// the current directory (and "tavorin-NNNN-scaled.png"); returns its full
-// path, or "" with error set.
+// the current directory (and "tavorin-NNNN-scaled.png"): the screen below
+// with the sharp look; returns its full path, or "" with error set.
 std::string SaveScreenshot(const FrameCopy& frame, bool scaledCopy, std::string& error);
 
 // The screen as the window shows it: the graphics frame, or the text screen
@@ -76,8 +90,10 @@ struct ShownScreen {
 };
 // A screenshot of it under the next free "tavorin-NNNN.png": the exact
 // picture (an indexed PNG of a frame; an RGB PNG of the text screen at its own
-// size) and, with scaledCopy, its 4:3 copy drawn in the look
-// ("tavorin-NNNN-scaled.png" for sharp, "tavorin-NNNN-crt.png" for crt).
+// size, blink and cursor as at its vgaFrame) and, with scaledCopy, its
+// 1600 x 1200 copy drawn in the look ("tavorin-NNNN-scaled.png" for sharp,
+// "tavorin-NNNN-crt.png" for crt). A number is taken only when all three
+// names are free, so a copy never sits beside another shot's picture.
 // Returns the full path of the exact picture, or "" with error set.
 std::string SaveScreenshot(const ShownScreen& screen, bool scaledCopy, Look look, std::string& error);
 

@@ -1,5 +1,6 @@
-// Video recordings (.mkv, .mp4, .webm) through the ffmpeg program: raw rgb24
-// frames on a pipe, timed on the machine's clock, the picture alone (the
+// Video recordings (.mkv, .mp4, .webm) through the ffmpeg program: raw
+// frames on a pipe (the exact rgb24 picture for sharp, rgb0 drawn at a 4:3
+// size for crt), timed on the machine's clock, the picture alone (the
 // speaker never sounds while the graphics run). No codec of our own and
 // never a shell: ffmpeg gets an argument vector, and its output is a
 // temporary beside the target or, for a FIFO or a device, its standard
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/look/look.h"
 #include "host/message_text.h"
 #include "host/recorders/recorder_guard.h"
 #include "host/recorders/recorders.h"
@@ -44,7 +46,8 @@ constexpr std::chrono::milliseconds kTermGrace{2'000};
 
 struct Format {
   const char* muxer;
-  // The picture's shape: pixels 5 wide to 6 tall, so players show 4:3.
+  // The picture's shape: pixels 5 wide to 6 tall, so players show 4:3; a
+  // look drawn at its 4:3 size has square ones.
   const char* filter;
   std::vector<std::string> video;  // encoder arguments
   // Muxer flags for a file and for a stream (which cannot seek back).
@@ -52,26 +55,46 @@ struct Format {
 };
 
 // .mkv is the lossless archive (FFV1); .mp4 and .webm are for players, so
-// they take 4:2:0, the chroma every player can show.
-bool FormatFor(const std::string& path, Format& format) {
+// they take 4:2:0, the chroma every player can show. drawn: the frames come
+// drawn in a look at kCrtVideoWidth x kCrtVideoHeight.
+bool FormatFor(const std::string& path, bool drawn, Format& format) {
   const std::string ext = FileExtension(path);
-  if (ext == ".mkv") {
+  const std::vector<std::string> mp4File = {"-movflags", "+faststart"};
+  const std::vector<std::string> mp4Stream = {"-movflags", "frag_keyframe+empty_moov+default_base_moof"};
+  if (ext == ".mkv" && drawn) {
+    // FFV1 takes a drawn look at about 36 frames a second, 150 MB for each
+    // second of video; H.264 in 4:4:4, which keeps the grille's colours,
+    // near lossless at 100 frames a second and 10 MB.
+    format = {"matroska",
+              "setsar=1",
+              {"-c:v", "libx264", "-preset", "superfast", "-crf", "14", "-pix_fmt", "yuv444p"},
+              {},
+              {}};
+  } else if (ext == ".mkv") {
     // Slices let FFV1 use several cores (about 1.7 times the speed).
     format = {
         "matroska", "setsar=5/6", {"-c:v", "ffv1", "-level", "3", "-slices", "16", "-threads", "8"}, {}, {}};
+  } else if (ext == ".mp4" && drawn) {
+    // The look's fine lines cost bits: crf 18 keeps them at real-time speed.
+    format = {
+        "mp4",
+        "setsar=1",
+        {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-tune", "animation", "-pix_fmt", "yuv420p"},
+        mp4File,
+        mp4Stream};
   } else if (ext == ".mp4") {
     format = {
         "mp4",
         "setsar=5/6",
         {"-c:v", "libx264", "-preset", "veryfast", "-crf", "14", "-tune", "animation", "-pix_fmt", "yuv420p"},
-        {"-movflags", "+faststart"},
-        {"-movflags", "frag_keyframe+empty_moov+default_base_moof"}};
+        mp4File,
+        mp4Stream};
   } else if (ext == ".webm") {
     // WebM states the display size in whole pixels, and 320 x 5/6 is not
     // one: rows tripled (nearest) give 320 x 600 with 5:2 pixels, shown at
-    // exactly 800 x 600.
+    // exactly 800 x 600. A drawn look is square already.
     format = {"webm",
-              "scale=320:600:flags=neighbor,setsar=5/2",
+              drawn ? "setsar=1" : "scale=320:600:flags=neighbor,setsar=5/2",
               {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1", "-threads",
                "8", "-crf", "20", "-b:v", "0", "-pix_fmt", "yuv420p"},
               {},
@@ -159,13 +182,14 @@ int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; 
 
 class VideoRecorder : public Recorder {
  public:
-  VideoRecorder(const std::string& path, double fps, BreakCheck breakPending)
-      : path_(path), fps_(fps), breakPending_(std::move(breakPending)) {}
+  VideoRecorder(const std::string& path, double fps, Look look, BreakCheck breakPending)
+      : path_(path), fps_(fps), look_(look), breakPending_(std::move(breakPending)) {}
   ~VideoRecorder() override { Abandon(); }
 
   // reserved: the name to publish into instead of path.
   bool Open(ReservedName* reserved, std::string& error) {
-    if (!FormatFor(path_, format_)) {
+    const bool drawn = look_ != Look::kSharp;
+    if (!FormatFor(path_, drawn, format_)) {
       error = Quoted(path_) + ": not a video format (use .mp4, .mkv or .webm)";
       return false;
     }
@@ -183,10 +207,18 @@ class VideoRecorder : public Recorder {
 #endif
     // Our end only: a full pipe is waited on with poll(), which a break ends.
     ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-    std::vector<std::string> args = {"ffmpeg",      "-hide_banner", "-nostats",    "-loglevel",     "error",
-                                     "-y",          "-f",           "rawvideo",    "-pixel_format", "rgb24",
-                                     "-video_size", "320x200",      "-framerate",  Decimal(Rate()), "-i",
-                                     "pipe:0",      "-vf",          format_.filter};
+    if (drawn) {
+      lookPixels_.resize(std::size_t{kCrtVideoWidth} * kCrtVideoHeight);
+      lookRenderer_ = std::make_unique<look::LookRenderer>();
+    }
+    const std::string size =
+        drawn ? std::to_string(kCrtVideoWidth) + "x" + std::to_string(kCrtVideoHeight)
+              : std::to_string(platform::kScreenWidth) + "x" + std::to_string(platform::kScreenHeight);
+    std::vector<std::string> args = {
+        "ffmpeg",      "-hide_banner", "-nostats",    "-loglevel",     "error",
+        "-y",          "-f",           "rawvideo",    "-pixel_format", drawn ? "rgb0" : "rgb24",
+        "-video_size", size,           "-framerate",  Decimal(Rate()), "-i",
+        "pipe:0",      "-vf",          format_.filter};
     args.insert(args.end(), format_.video.begin(), format_.video.end());
     const std::vector<std::string>& flags = stream ? format_.streamFlags : format_.fileFlags;
     args.insert(args.end(), flags.begin(), flags.end());
@@ -249,18 +281,30 @@ class VideoRecorder : public Recorder {
     std::memcpy(dac_.data(), frame.dac, dac_.size());
   }
 
-  // The held frame as rgb24, count times.
+  // The held frame, count times: as rgb24, or drawn in the look as rgba.
   void Send(int64_t count) {
     if (!error_.empty() || pipe_ < 0) return;
-    std::array<uint8_t, 768> rgb8;
-    for (std::size_t i = 0; i < rgb8.size(); ++i) rgb8[i] = platform::DacTo8(dac_[i]);
-    for (std::size_t i = 0; i < pixels_.size(); ++i) std::memcpy(&rgb_[i * 3], &rgb8[pixels_[i] * 3u], 3);
-    for (int64_t n = 0; n < count && error_.empty(); ++n) WriteFrame();
+    const void* data = rgb_.data();
+    std::size_t size = rgb_.size();
+    if (lookRenderer_) {
+      const look::Picture picture{platform::kScreenWidth, platform::kScreenHeight, pixels_.data(),
+                                  dac_.data(), true};
+      lookRenderer_->Draw(
+          picture, look_,
+          {lookPixels_.data(), kCrtVideoWidth, kCrtVideoWidth, kCrtVideoHeight, look::kRgbaBytes});
+      data = lookPixels_.data();
+      size = lookPixels_.size() * sizeof(uint32_t);
+    } else {
+      std::array<uint8_t, 768> rgb8;
+      for (std::size_t i = 0; i < rgb8.size(); ++i) rgb8[i] = platform::DacTo8(dac_[i]);
+      for (std::size_t i = 0; i < pixels_.size(); ++i) std::memcpy(&rgb_[i * 3], &rgb8[pixels_[i] * 3u], 3);
+    }
+    for (int64_t n = 0; n < count && error_.empty(); ++n) WriteFrame(data, size);
   }
 
-  void WriteFrame() {
+  void WriteFrame(const void* data, std::size_t size) {
     int err = 0;
-    switch (WriteWaiting(pipe_, rgb_.data(), rgb_.size(), breakPending_, err)) {
+    switch (WriteWaiting(pipe_, data, size, breakPending_, err)) {
       case WriteEnd::kWritten:
         return;
       case WriteEnd::kStalled:
@@ -405,6 +449,7 @@ class VideoRecorder : public Recorder {
 
   std::string path_;
   double fps_;
+  Look look_;
   BreakCheck breakPending_;
   Format format_;
   SafeFile out_;
@@ -417,6 +462,9 @@ class VideoRecorder : public Recorder {
   std::array<uint8_t, platform::kScreenBytes> pixels_{};
   std::array<uint8_t, 768> dac_{};
   std::array<uint8_t, kRgbBytes> rgb_{};
+  // A look other than sharp: its renderer and one frame drawn.
+  std::unique_ptr<look::LookRenderer> lookRenderer_;
+  std::vector<uint32_t> lookPixels_;
 };
 
 }  // namespace
@@ -430,25 +478,30 @@ bool FfmpegAvailable() {
   return false;
 }
 
-std::unique_ptr<Recorder> MakeVideoRecorder(const std::string& path, double fps, std::string& error,
-                                            BreakCheck breakPending) {
+std::unique_ptr<Recorder> MakeVideoRecorder(const std::string& path, double fps, Look look,
+                                            std::string& error, BreakCheck breakPending) {
   return MakeGuarded(path, error, [&]() -> std::unique_ptr<Recorder> {
-    auto recorder = std::make_unique<VideoRecorder>(path, fps, std::move(breakPending));
+    auto recorder = std::make_unique<VideoRecorder>(path, fps, look, std::move(breakPending));
     if (!recorder->Open(nullptr, error)) return nullptr;
+    return recorder;
+  });
+}
+
+std::unique_ptr<Recorder> MakeNumberedVideoRecorder(double fps, Look look, std::string& path,
+                                                    std::string& error, BreakCheck breakPending) {
+  return MakeGuarded("tavorin-NNNN.mkv", error, [&]() -> std::unique_ptr<Recorder> {
+    std::vector<ReservedName> names;
+    if (!ReserveNumberedNames(".", "tavorin", {".mkv"}, names, error)) return nullptr;
+    path = names[0].Path();
+    auto recorder = std::make_unique<VideoRecorder>(path, fps, look, std::move(breakPending));
+    if (!recorder->Open(&names[0], error)) return nullptr;
     return recorder;
   });
 }
 
 std::unique_ptr<Recorder> MakeNumberedVideoRecorder(double fps, std::string& path, std::string& error,
                                                     BreakCheck breakPending) {
-  return MakeGuarded("tavorin-NNNN.mkv", error, [&]() -> std::unique_ptr<Recorder> {
-    std::vector<ReservedName> names;
-    if (!ReserveNumberedNames(".", "tavorin", {".mkv"}, names, error)) return nullptr;
-    path = names[0].Path();
-    auto recorder = std::make_unique<VideoRecorder>(path, fps, std::move(breakPending));
-    if (!recorder->Open(&names[0], error)) return nullptr;
-    return recorder;
-  });
+  return MakeNumberedVideoRecorder(fps, Look::kSharp, path, error, std::move(breakPending));
 }
 
 }  // namespace host
