@@ -248,14 +248,17 @@ TEST_P(TerminalSignal, IsABreakWith255AndTheTerminalGivenBackAndTheRecordingsCom
   EXPECT_TRUE(testing_support::ReadWav(dir_ + "/w.wav", wav, error)) << error;
 }
 
+// Every signal that would end the process: in raw mode on the alternate
+// screen none may leave the terminal so.
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
-                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+                                                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                                              SIGPWR),
                                             ::testing::Values(Phase::kTitlePause, Phase::kAnimation)),
                          [](const ::testing::TestParamInfo<std::tuple<int, Phase>>& p) {
-                           int sig = std::get<0>(p.param);
-                           std::string name = sig == SIGINT ? "Int" : sig == SIGTERM ? "Term" : "Hup";
-                           return name + (std::get<1>(p.param) == Phase::kTitlePause ? "DuringTheTitlePause"
-                                                                                     : "DuringTheAnimation");
+                           return std::string(sigabbrev_np(std::get<0>(p.param))) +
+                                  (std::get<1>(p.param) == Phase::kTitlePause ? "DuringTheTitlePause"
+                                                                              : "DuringTheAnimation");
                          });
 
 TEST_F(TerminalRun, ARunTimeErrorGivesTheTerminalBackWithItsReport) {
@@ -321,6 +324,24 @@ TEST_F(TerminalRun, WithoutADisplayTheAutomaticChoiceIsTheTerminal) {
   pane.Keys("Escape");
   ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
   EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=0\n");
+}
+
+// On a terminal that cannot place the cursor, with no display: the refusal
+// names both reasons, not a standard output that is "not a terminal".
+TEST_F(TerminalRun, ADumbTerminalWithoutADisplayIsRefusedForWhatItIs) {
+  TmuxPane pane("dumb", dir_,
+                RunInPaneWith(dir_, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TERM=dumb"), 300, 10);
+  ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
+  EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=2\n");
+  // The pane folds nothing at 300 columns: the message is one line.
+  const std::string screen = pane.Capture();
+  EXPECT_NE(
+      screen.find("tavorin: no display can be opened (neither DISPLAY nor WAYLAND_DISPLAY is set), and "
+                  "the terminal (TERM=dumb) cannot place the cursor or show colours; for a run without a "
+                  "display or a terminal, use --headless --frames N"),
+      std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("not a terminal"), std::string::npos) << screen;
 }
 
 TEST_F(TerminalRun, NoAudioDeviceIsSilenceWithoutAWord) {
