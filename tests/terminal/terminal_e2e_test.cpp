@@ -344,6 +344,26 @@ TEST_F(TerminalRun, ADumbTerminalWithoutADisplayIsRefusedForWhatItIs) {
   EXPECT_EQ(screen.find("not a terminal"), std::string::npos) << screen;
 }
 
+// A process limit of two tasks (RLIMIT_NPROC for a user of its own): the
+// signal watcher starts, the program's thread cannot. The terminal, made raw
+// already, is given back with one line.
+TEST_F(TerminalRun, AProgramThreadThatCannotStartGivesTheTerminalBack) {
+  if (geteuid() != 0 || std::system("command -v setpriv prlimit >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs root, setpriv, prlimit";
+  }
+  const std::string uid = std::to_string(60000 + getpid() % 5000);
+  TmuxPane pane("threads", dir_,
+                "sh -c 'setpriv --reuid=" + uid + " --regid=" + uid + " --clear-groups prlimit --nproc=2 " +
+                    BinaryPath() + " --frontend terminal --no-sound; echo EXIT=\\$? > " + dir_ +
+                    "/exit; exec sh'",
+                100, 10);
+  ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
+  EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=74\n");
+  EXPECT_TRUE(pane.WaitForText("tavorin: cannot start the program's thread: out of memory or of threads"))
+      << pane.Capture();
+  ExpectCookedTerminal(pane, dir_);
+}
+
 TEST_F(TerminalRun, NoAudioDeviceIsSilenceWithoutAWord) {
   TmuxPane pane(
       "mute", dir_,
