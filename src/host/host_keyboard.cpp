@@ -28,7 +28,9 @@ void HostKeyboard::PushBreak() {
 void HostKeyboard::PushEndingBreak() noexcept {
   {
     std::lock_guard lock(mutex_);
-    endingBreak_ = true;
+    // A break always ends the program: more signals while it ends would
+    // only break its exit report off.
+    if (!ending_) endingBreak_ = true;
     ending_ = true;
   }
   arrived_.notify_all();

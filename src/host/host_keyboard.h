@@ -20,7 +20,8 @@ class HostKeyboard : public platform::KeyboardSource {
   void PushBreak();  // Ctrl-Break, a closed window
   // A signal, a terminal that hung up: a break, and no key is waited for
   // after it, so a program that asks again (its exit report failing into the
-  // dialogue) ends. Allocates nothing, so it cannot fail.
+  // dialogue) ends. Only the first is a break. Allocates nothing, so it
+  // cannot fail.
   void PushEndingBreak() noexcept;
   // The next key the program reads is word (--frames N's ESC): the keys
   // queued before it and those in the BIOS ring are dropped, and counted.

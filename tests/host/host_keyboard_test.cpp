@@ -59,6 +59,10 @@ TEST(HostKeyboard, AnEndingBreakEndsEveryWaitAfterIt) {
   EXPECT_TRUE(keys.Wait(ring)) << "the break itself is read";
   EXPECT_TRUE(ring.BreakFlag());
   EXPECT_FALSE(keys.Wait(ring)) << "a program that asks again is not kept waiting";
+  ring.ClearBreakFlag();
+  keys.PushEndingBreak();  // a second signal while the program ends
+  keys.Poll(ring);
+  EXPECT_FALSE(ring.BreakFlag()) << "the exit report is not broken off";
 }
 
 TEST(HostKeyboard, ABreakFromAnotherThreadEndsASleepAtOnce) {
