@@ -348,6 +348,9 @@ TEST_F(TerminalRun, ADumbTerminalWithoutADisplayIsRefusedForWhatItIs) {
 // signal watcher starts, the program's thread cannot. The terminal, made raw
 // already, is given back with one line.
 TEST_F(TerminalRun, AProgramThreadThatCannotStartGivesTheTerminalBack) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer starts a thread of its own";
+#endif
   if (geteuid() != 0 || std::system("command -v setpriv prlimit >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "needs root, setpriv, prlimit";
   }
