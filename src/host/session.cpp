@@ -207,9 +207,8 @@ void PrintBench(uint64_t frames, uint64_t firstUs, uint64_t lastUs, double fps) 
   }
   char paced[48] = "";
   if (fps > 0) std::snprintf(paced, sizeof paced, " (paced at %g)", fps);
-  std::fprintf(stderr,
-               "tavorin: bench: the animation: %llu frames%s%s, peak resident memory %.1f MB (%ld kB)\n",
-               static_cast<unsigned long long>(frames), rate, paced,
+  std::fprintf(stderr, "tavorin: bench: the animation: %llu %s%s%s, peak resident memory %.1f MB (%ld kB)\n",
+               static_cast<unsigned long long>(frames), frames == 1 ? "frame" : "frames", rate, paced,
                static_cast<double>(usage.ru_maxrss) / 1024.0, usage.ru_maxrss);
 }
 
