@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "ellipse/ellipse.h"
@@ -110,6 +111,7 @@ void CutIntoStores(int offset, const uint8_t* from, int length) {
 }
 
 // Draws the ellipse directly into a surface of its own and keeps what it left.
+// Throws std::bad_alloc with the tables as they were before (see TryRecord).
 const Recording& Record(Style style, int16_t rx, int16_t ry) {
   static uint8_t scratch[kSurfaceBytes];
   for (uint8_t& pixel : scratch) pixel = 0;  // no shade is 0: a 0 is never drawn
@@ -153,6 +155,35 @@ const Recording& Record(Style style, int16_t rx, int16_t ry) {
   return recordings.back();
 }
 
+// The replay is a cache of the direct renderer's pixels: without the memory
+// for one more recording, that ellipse (and every later one not yet
+// recorded) is drawn directly, with the same pixels. The program's own heap
+// is another matter: it is the runtime's, and a block it cannot have is
+// run-time error 203.
+bool recordingFailed = false;
+
+const Recording* TryRecord(Style style, int16_t rx, int16_t ry) {
+  if (recordingFailed) return nullptr;
+  const std::size_t marks[] = {pieces.size(),          shades.size(),          stores8.offsets.size(),
+                               stores4.offsets.size(), stores2.offsets.size(), stores1.offsets.size(),
+                               stores8.shades.size(),  stores4.shades.size(),  stores2.shades.size(),
+                               stores1.shades.size(),  recordings.size()};
+  try {
+    return &Record(style, rx, ry);
+  } catch (const std::bad_alloc&) {
+    // Shrinking needs no memory; what was recorded before stays.
+    pieces.resize(marks[0]);
+    shades.resize(marks[1]);
+    stores8.offsets.resize(marks[2]), stores4.offsets.resize(marks[3]);
+    stores2.offsets.resize(marks[4]), stores1.offsets.resize(marks[5]);
+    stores8.shades.resize(marks[6]), stores4.shades.resize(marks[7]);
+    stores2.shades.resize(marks[8]), stores1.shades.resize(marks[9]);
+    recordings.resize(marks[10]);
+    recordingFailed = true;
+    return nullptr;
+  }
+}
+
 // The pixels of a piece, or of its part on the surface, one by one.
 void CopyShades(uint8_t* to, const uint8_t* from, int length, uint8_t ramp) {
   for (int k = 0; k < length; ++k) to[k] = static_cast<uint8_t>(from[k] | ramp);
@@ -165,9 +196,17 @@ bool ReplayEllipse(Style style, int16_t x, int16_t y, int16_t rx, int16_t ry, ui
     return false;
   if (x < kLowestCentre || x > kHighestCentre || y < kLowestCentre || y > kHighestCentre) return false;
 
-  if (recordingOf.empty()) recordingOf.assign(2u * kReplayRadii * kReplayRadii, 0);
+  if (recordingOf.empty()) {
+    try {
+      recordingOf.assign(2u * kReplayRadii * kReplayRadii, 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
   const uint32_t number = recordingOf[Slot(style, rx, ry)];
-  const Recording& r = number != 0 ? recordings[number - 1] : Record(style, rx, ry);
+  const Recording* recorded = number != 0 ? &recordings[number - 1] : TryRecord(style, rx, ry);
+  if (recorded == nullptr) return false;
+  const Recording& r = *recorded;
 
   // The direct renderer leaves DrawColour at hi, or at mid after a degenerate form.
   const ShadeSet set = ShadesOf(colour);

@@ -35,15 +35,19 @@ std::span<const FrontendRow> Frontends() { return kFrontends; }
 std::unique_ptr<Frontend> ChooseFrontend(FrontendKind asked, Session& session, std::string& refusal) {
   std::string why;
   if (asked == FrontendKind::kAuto) {
-    bool tried = false;
+    // Each row tried says why it cannot run here, in the table's order:
+    // "no display can be opened (...), and standard output is not a terminal".
+    std::string reasons;
     for (const FrontendRow& row : kFrontends) {
       if (!row.automatic || row.make == nullptr) continue;
-      tried = true;
+      why.clear();
       if (std::unique_ptr<Frontend> frontend = row.make(session, why)) return frontend;
+      if (why.empty()) why = std::string("the ") + row.name + " frontend cannot run here";
+      reasons += (reasons.empty() ? "" : ", and ") + why;
     }
-    refusal = tried ? "no display can be opened and standard output is not a terminal; "
-                      "for a run without either, use --headless --frames N"
-                    : "this build has only the headless frontend: use --headless --frames N";
+    refusal = !reasons.empty()
+                  ? reasons + "; for a run without a display or a terminal, use --headless --frames N"
+                  : "this build has only the headless frontend: use --headless --frames N";
     return nullptr;
   }
   for (const FrontendRow& row : kFrontends) {

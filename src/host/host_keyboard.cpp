@@ -3,15 +3,11 @@
 #include "host/host_keyboard.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/keyboard.h"
 
 namespace host {
-
-namespace {
-// Set from a signal handler; taken by the next Poll or Wait.
-std::atomic<bool> signalBreak{false};
-}  // namespace
 
 void HostKeyboard::PushWord(uint16_t word) {
   {
@@ -29,13 +25,29 @@ void HostKeyboard::PushBreak() {
   arrived_.notify_all();
 }
 
-void HostKeyboard::PushEndingBreak() {
+void HostKeyboard::PushEndingBreak() noexcept {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back({true, 0});
+    // A break always ends the program: more signals while it ends would
+    // only break its exit report off.
+    if (!ending_) endingBreak_ = true;
     ending_ = true;
   }
   arrived_.notify_all();
+}
+
+void HostKeyboard::PushWordNext(uint16_t word) {
+  {
+    std::lock_guard lock(mutex_);
+    nextWord_ = word;
+    queuedBeforeNext_ = queue_.size();
+  }
+  arrived_.notify_all();
+}
+
+std::size_t HostKeyboard::DroppedKeys() const {
+  std::lock_guard lock(mutex_);
+  return dropped_;
 }
 
 void HostKeyboard::SetExhausted(bool exhausted) {
@@ -46,20 +58,39 @@ void HostKeyboard::SetExhausted(bool exhausted) {
   arrived_.notify_all();
 }
 
-void HostKeyboard::RaiseBreakFromSignal() { signalBreak.store(true); }
-
-bool HostKeyboard::BreakPending() const {
-  if (signalBreak.load()) return true;
-  std::lock_guard lock(mutex_);
+bool HostKeyboard::BreakQueued() const {
+  if (endingBreak_) return true;
   for (const Entry& e : queue_) {
     if (e.isBreak) return true;
   }
   return false;
 }
 
-void HostKeyboard::Poll(platform::Keyboard& keyboard) {
-  if (signalBreak.exchange(false)) keyboard.PressBreak();
+bool HostKeyboard::BreakPending() const {
   std::lock_guard lock(mutex_);
+  return BreakQueued();
+}
+
+void HostKeyboard::Poll(platform::Keyboard& keyboard) {
+  std::lock_guard lock(mutex_);
+  if (std::exchange(endingBreak_, false)) keyboard.PressBreak();
+  if (nextWord_) {
+    // Nothing typed or scripted before it is read: the ring's keys and the
+    // queue's are dropped (a break still happens: its flag stays).
+    while (!keyboard.Empty()) {
+      if (keyboard.Pop() != 0x0000) ++dropped_;
+    }
+    for (; queuedBeforeNext_ > 0 && !queue_.empty(); --queuedBeforeNext_) {
+      if (queue_.front().isBreak) {
+        keyboard.PressBreak();
+      } else {
+        ++dropped_;
+      }
+      queue_.pop_front();
+    }
+    keyboard.Push(*nextWord_);
+    nextWord_.reset();
+  }
   while (!queue_.empty()) {
     Entry e = queue_.front();
     if (!e.isBreak && keyboard.Count() >= platform::Keyboard::kRingSize) break;  // wait for room
@@ -75,14 +106,11 @@ void HostKeyboard::Poll(platform::Keyboard& keyboard) {
 bool HostKeyboard::Wait(platform::Keyboard& keyboard) {
   {
     std::unique_lock lock(mutex_);
-    while (queue_.empty() && !exhausted_ && !ending_ && !signalBreak.load()) {
-      arrived_.wait_for(lock, std::chrono::milliseconds(20));
-    }
-    if (queue_.empty() && !signalBreak.load() && ending_) return false;
-    if (queue_.empty() && !signalBreak.load() && exhausted_) {
-      static bool told = false;
-      if (!told) {
-        told = true;
+    auto something = [this] { return !queue_.empty() || endingBreak_ || nextWord_.has_value(); };
+    arrived_.wait(lock, [&] { return something() || exhausted_ || ending_; });
+    if (!something() && ending_) return false;
+    if (!something() && exhausted_) {
+      if (!std::exchange(toldExhausted_, true)) {
         std::fputs(
             "tavorin: the program waits for a key, and none can come (give it with --keys); "
             "ending it with a break\n",
@@ -97,22 +125,7 @@ bool HostKeyboard::Wait(platform::Keyboard& keyboard) {
 
 bool HostKeyboard::WaitForBreak(std::chrono::microseconds timeout) {
   std::unique_lock lock(mutex_);
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  auto pending = [this] {
-    if (signalBreak.load()) return true;
-    for (const Entry& e : queue_) {
-      if (e.isBreak) return true;
-    }
-    return false;
-  };
-  while (!pending()) {
-    auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    // Signals cannot notify; look again at least every 20 ms.
-    arrived_.wait_for(
-        lock, std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(20)));
-  }
-  return true;
+  return arrived_.wait_for(lock, timeout, [this] { return BreakQueued(); });
 }
 
 }  // namespace host

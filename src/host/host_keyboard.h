@@ -3,12 +3,12 @@
 // keyboard BIOS drains on the program's thread.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "platform/sinks.h"
 
@@ -18,14 +18,19 @@ class HostKeyboard : public platform::KeyboardSource {
  public:
   void PushWord(uint16_t word);
   void PushBreak();  // Ctrl-Break, a closed window
-  // SIGINT/SIGTERM/SIGHUP: a break, and no key is waited for after it, so a
-  // program that asks again (its exit report failing into the dialogue) ends.
-  void PushEndingBreak();
+  // A signal, a terminal that hung up: a break, and no key is waited for
+  // after it, so a program that asks again (its exit report failing into the
+  // dialogue) ends. Only the first is a break. Allocates nothing, so it
+  // cannot fail.
+  void PushEndingBreak() noexcept;
+  // The next key the program reads is word (--frames N's ESC): the keys
+  // queued before it and those in the BIOS ring are dropped, and counted.
+  void PushWordNext(uint16_t word);
+  // Keys PushWordNext dropped unread.
+  std::size_t DroppedKeys() const;
   // No key can come any more (headless with its script used up): a waiting
   // program is told, then ended with a break.
   void SetExhausted(bool exhausted);
-  // A break raised from a signal handler: async-signal-safe.
-  static void RaiseBreakFromSignal();
 
   void Poll(platform::Keyboard& keyboard) override;
   bool Wait(platform::Keyboard& keyboard) override;
@@ -38,11 +43,17 @@ class HostKeyboard : public platform::KeyboardSource {
     bool isBreak;
     uint16_t word;
   };
+  bool BreakQueued() const;  // the caller holds mutex_
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<Entry> queue_;
   bool exhausted_ = false;
   bool ending_ = false;
+  bool endingBreak_ = false;          // the ending break, not yet in the ring
+  std::optional<uint16_t> nextWord_;  // PushWordNext's word, not yet in the ring
+  std::size_t queuedBeforeNext_ = 0;  // the queue's entries that came before it
+  std::size_t dropped_ = 0;
+  bool toldExhausted_ = false;
 };
 
 }  // namespace host

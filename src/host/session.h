@@ -27,8 +27,6 @@ class Session {
   // the program last. Headless runs post nothing.
   FrameMailbox& Mailbox() { return mailbox_; }
   StdoutText& Text();
-  // Text columns and rows of the machine's text screen (the terminal's size).
-  void SetTextSize(int columns, int rows);
 
   // Extra listeners on the program's thread (the window's speaker and its
   // recording tap). Add before RunProgram.
@@ -40,8 +38,9 @@ class Session {
   double Fps() const;
 
   // Powers the machine on and runs the program to its end on this thread.
-  // Recorders are finished before it returns.
-  int RunProgram();
+  // Recorders are finished before it returns. Throws nothing: a host that
+  // runs out of memory ends the run with kOutputFailedExitCode and a line.
+  int RunProgram() noexcept;
 
  private:
   Options options_;

@@ -78,9 +78,9 @@ void StdoutText::SetAttribute(uint8_t attribute) {
           std::to_string(40 + kAnsi[bg]);
     if (attribute & 0x80) sgr += ";5";
     sgr += "m";
-    coloured_ = true;
   }
   std::lock_guard lock(mutex_);
+  coloured_ = attribute != 0x07;
   if (held_) {
     heldText_ += sgr;
   } else {
@@ -134,9 +134,14 @@ void StdoutText::Release() {
 
 void StdoutText::ResetColours() {
   std::lock_guard lock(mutex_);
-  if (ansi_ && coloured_) {
+  if (!ansi_ || !coloured_) return;
+  coloured_ = false;
+  // While held, the reset follows the held text, which may set colours of
+  // its own; written now it would land on the graphics screen before them.
+  if (held_) {
+    heldText_ += "\x1b[0m";
+  } else {
     WriteRaw("\x1b[0m");
-    coloured_ = false;
   }
 }
 

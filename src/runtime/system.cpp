@@ -201,10 +201,13 @@ uint32_t CodeAddress(const void* returnAddress) {
 
 void* GetMem(std::size_t bytes) {
   const std::size_t available = MemAvail();
-  void* block = nullptr;
-  if (bytes <= available) block = ::operator new (bytes == 0 ? 1 : bytes, std::align_val_t{16}, std::nothrow);
+  // The heap is the machine's, of the size it was given: a block beyond it
+  // is the program's heap overflow. Memory the host cannot give within it is
+  // the host's failure, not the program's: std::bad_alloc goes to the host.
   // The place reported is the code that asked for the block.
-  if (block == nullptr) RunErrorAt(kHeapOverflow, CodeAddress(__builtin_return_address(0)));
+  if (bytes > available) RunErrorAt(kHeapOverflow, CodeAddress(__builtin_return_address(0)));
+  if (heap.blocks.size() == heap.blocks.capacity()) heap.blocks.reserve(2 * heap.blocks.size() + 8);
+  void* block = ::operator new (bytes == 0 ? 1 : bytes, std::align_val_t{16});
   std::memset(block, 0, bytes);
   heap.blocks.push_back(block);
   heap.used += bytes;

@@ -1,8 +1,6 @@
 // The error layer end to end: failing standard output and the dialogue's
-// answers, run-time error 203, no coprocessor, signals as a break.
+// answers, run-time error 203, no coprocessor.
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <cmath>
 #include <regex>
@@ -91,13 +89,6 @@ TEST(FailingStdout, BreakAnswerEndsWith255) {
   EXPECT_EQ(r.exitCode, 255) << r.err;
 }
 
-TEST(FailingStdout, ClosedStandardOutputEndsWithoutACrash) {
-  ts::RunResult r = ts::Run({.args = {"--headless", "--frames", "5"}, .closeStdout = true});
-  EXPECT_EQ(r.termSignal, 0);
-  EXPECT_EQ(r.exitCode, 255) << r.err;
-  EXPECT_NE(r.err.find("waits for a key"), std::string::npos) << r.err;
-}
-
 TEST(RunTimeError, SmallHeapEndsWith203AndBothLines) {
   ts::RunResult r = ts::Run({.args = {"--headless", "--frames", "5", "--heap", "32"}});
   EXPECT_EQ(r.exitCode, 203);
@@ -116,24 +107,5 @@ TEST(RunTimeError, NoCoprocessorEndsBeforeTheTitle) {
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(r.out, "Numeric co-processor required\r\n");
 }
-
-class SignalBreak : public ::testing::TestWithParam<int> {};
-
-TEST_P(SignalBreak, DuringAPacedRunEndsWith255AndACompleteRecording) {
-  std::string dir = ts::MakeTempDir();
-  ts::RunResult r = ts::Run({.args = {"--headless", "--fps", "70", "--frames", "100000", "--record", "r.gif"},
-                             .signalAfterMs = 700,
-                             .signal = GetParam(),
-                             .workDir = dir});
-  EXPECT_EQ(r.exitCode, 255) << r.err;
-  EXPECT_NE(r.out.find("user break"), std::string::npos) << r.out;
-  std::vector<ts::GifFrame> frames;
-  bool loops = false;
-  std::string error;
-  EXPECT_TRUE(ts::ReadGif(dir + "/r.gif", frames, loops, error)) << error;
-  EXPECT_GT(frames.size(), 3u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, SignalBreak, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 }  // namespace

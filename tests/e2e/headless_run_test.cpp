@@ -140,13 +140,25 @@ TEST(HeadlessRun, AnExtendedKeyWhoseScanCodeReadsAsEscEndsTheRunAFrameLater) {
   // Character 00h, scan code 1Bh: read as 0 at frame 5, then as 27 at frame 6.
   ts::RunResult r = ts::Run({.args = {"--headless", "--keys", "5:0x1B00", "--bench"}});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.err.find("bench: 6 frames"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("bench: the animation: 6 frames"), std::string::npos) << r.err;
 }
 
-TEST(HeadlessRun, BenchPrintsOneLine) {
-  ts::RunResult r = ts::Run({.args = {"--headless", "--frames", "100", "--bench"}});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(std::regex_search(r.err, std::regex("100 frames in [0-9.]+ s, [0-9.]+ frames/s"))) << r.err;
+// The ring holds 15 keys and the program reads one a frame: ESC must not
+// wait behind thousands.
+TEST(HeadlessRun, FramesEndsTheRunAfterItsFrameWithKeysStillQueued) {
+  std::string keys;
+  for (int i = 0; i < 32'000; ++i) keys += (i ? "," : "") + std::string("1:a");
+  keys += ",10:b";
+  const std::string dir = ts::MakeTempDir();
+  ts::RunResult r =
+      ts::Run({.args = {"--headless", "--frames", "10", "--keys", keys, "--record", "r.gif", "--bench"},
+               .workDir = dir});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // Frames 1 to 9 read one each; ESC is frame 10's, before its own key.
+  EXPECT_NE(r.err.find("tavorin: --frames 10: the run ended with 31992 keys not yet read\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("bench: the animation: 10 frames"), std::string::npos) << r.err;
 }
 
 }  // namespace

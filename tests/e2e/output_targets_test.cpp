@@ -438,28 +438,51 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+std::vector<std::string> UnderLimit(uint64_t bytes) { return {"prlimit", "--as=" + std::to_string(bytes)}; }
+
+// The smallest address space the binary loads and starts in (below it the
+// dynamic loader cannot map the libraries, exit code 127, before any of our
+// code runs), to a quarter of a megabyte.
+uint64_t SmallestLoadableLimit() {
+  uint64_t low = 4 << 20, high = 512 << 20;  // fails, loads
+  while (high - low > (256 << 10)) {
+    const uint64_t middle = (low + high) / 2;
+    const ts::RunResult r =
+        ts::Run({.args = {"--version"}, .killAfterMs = 30'000, .runAs = UnderLimit(middle)});
+    (r.exitCode == 0 ? high : low) = middle;
+  }
+  return high;
+}
+
 // Within an address-space limit every run ends by itself: each output whole
-// or absent, and a recorder that ran out says so and fails the run.
+// or absent, and a run that ran out says so and fails with 74; never an
+// abort, a run-time error of the program, or a temporary left.
 TEST(MemoryLimit, ARunEndsCleanlyWithEachOutputWholeOrAbsent) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
   if (!OnPath("prlimit")) GTEST_SKIP() << "prlimit is not installed";
-  for (int megabytes : {24, 32, 48}) {
+  const uint64_t floor = SmallestLoadableLimit();
+  std::printf("the binary loads within %.2f MB of address space\n", static_cast<double>(floor) / (1 << 20));
+  // From the floor, where the host itself can hardly start, to where the
+  // recorders' workers and buffers fit.
+  for (uint64_t extra : {0, 1 << 18, 1 << 19, 1 << 20, 2 << 20, 4 << 20, 8 << 20, 16 << 20, 32 << 20}) {
     const Scratch scratch;
     const std::string& dir = scratch.path;
+    const uint64_t limit = floor + extra;
+    const std::string what = std::to_string(limit >> 10) + " kB";
     ts::RunResult r =
         ts::Run({.args = {"--headless", "--frames", "300", "--record", "x.gif", "--wav", "x.wav"},
                  .killAfterMs = 60'000,
                  .workDir = dir,
-                 .runAs = {"prlimit", "--as=" + std::to_string(megabytes * 1000 * 1024)}});
-    EXPECT_EQ(r.termSignal, 0) << megabytes << " MB: " << r.err;
-    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 74) << megabytes << " MB: " << r.exitCode << " " << r.err;
+                 .runAs = UnderLimit(limit)});
+    EXPECT_EQ(r.termSignal, 0) << what << ": " << r.err;
+    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 74) << what << ": " << r.exitCode << " " << r.err;
     if (r.exitCode == 74) {
-      EXPECT_NE(r.err.find("out of memory"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("out of memory"), std::string::npos) << what << ": " << r.err;
     }
     for (const std::string& name : Names(dir)) {
-      EXPECT_NE(name[0], '.') << megabytes << " MB left " << name;
+      EXPECT_NE(name[0], '.') << what << " left " << name;
       const std::string bytes = ts::ReadFile(dir + "/" + name);
-      EXPECT_TRUE(Holds(name == "x.gif" ? Output::kGif : Output::kWav, bytes, false)) << megabytes << " MB";
+      EXPECT_TRUE(Holds(name == "x.gif" ? Output::kGif : Output::kWav, bytes, false)) << what;
     }
   }
 }

@@ -193,6 +193,13 @@ TEST(FrontendChoice, WithoutADisplayOrATerminalTheRunIsRefusedInOneLine) {
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_TRUE(OneLine(r.err)) << r.err;
   EXPECT_NE(r.err.find("--headless --frames N"), std::string::npos) << r.err;
+  // Each frontend tried says why, in the table's order.
+  [[maybe_unused]] const std::size_t display = r.err.find("no display can be opened");
+  [[maybe_unused]] const std::size_t terminal = r.err.find("standard output is not a terminal");
+#if defined(TAVORIN_HAVE_TERMINAL)
+  EXPECT_NE(terminal, std::string::npos) << r.err;
+  EXPECT_TRUE(display == std::string::npos || display < terminal) << r.err;
+#endif
   EXPECT_EQ(r.out, "");
 }
 

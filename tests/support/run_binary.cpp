@@ -94,7 +94,11 @@ RunResult Run(const RunRequest& request) {
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (request.closeStdin) {
+    posix_spawn_file_actions_addclose(&actions, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   if (request.closeStdout) {
     posix_spawn_file_actions_addclose(&actions, 1);
   } else if (request.stdoutFd >= 0) {
@@ -102,7 +106,11 @@ RunResult Run(const RunRequest& request) {
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (request.closeStderr) {
+    posix_spawn_file_actions_addclose(&actions, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
   pid_t pid = 0;
@@ -113,6 +121,7 @@ RunResult Run(const RunRequest& request) {
   if (request.signalAfterMs > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(request.signalAfterMs));
     kill(pid, request.signal);
+    for (int sig : request.thenSignals) kill(pid, sig);
   }
   int status = 0;
   if (request.killAfterMs > 0) {
@@ -132,7 +141,7 @@ RunResult Run(const RunRequest& request) {
   if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.termSignal = WTERMSIG(status);
   if (request.stdoutPath.empty() && !request.closeStdout && request.stdoutFd < 0) r.out = ReadFile(outPath);
-  r.err = ReadFile(errPath);
+  if (!request.closeStderr) r.err = ReadFile(errPath);
   return r;
 }
 

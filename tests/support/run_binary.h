@@ -20,10 +20,13 @@ struct RunResult {
 struct RunRequest {
   std::vector<std::string> args;
   std::string stdoutPath;    // empty: captured
+  bool closeStdin = false;   // start with standard input closed
   bool closeStdout = false;  // start with standard output closed
+  bool closeStderr = false;  // start with standard error closed (err stays empty)
   int stdoutFd = -1;         // >= 0: standard output is this descriptor (a pipe)
   int signalAfterMs = 0;     // > 0: send `signal` after that long
   int signal = 0;
+  std::vector<int> thenSignals;    // sent one after another right after `signal`
   int killAfterMs = 0;             // > 0: SIGKILL if still running then, so a hang fails the test
   std::string workDir;             // empty: a fresh temporary directory
   std::vector<std::string> runAs;  // a command that runs the binary (setpriv ...)

@@ -248,14 +248,17 @@ TEST_P(TerminalSignal, IsABreakWith255AndTheTerminalGivenBackAndTheRecordingsCom
   EXPECT_TRUE(testing_support::ReadWav(dir_ + "/w.wav", wav, error)) << error;
 }
 
+// Every signal that would end the process: in raw mode on the alternate
+// screen none may leave the terminal so.
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
-                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+                                                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                                              SIGPWR),
                                             ::testing::Values(Phase::kTitlePause, Phase::kAnimation)),
                          [](const ::testing::TestParamInfo<std::tuple<int, Phase>>& p) {
-                           int sig = std::get<0>(p.param);
-                           std::string name = sig == SIGINT ? "Int" : sig == SIGTERM ? "Term" : "Hup";
-                           return name + (std::get<1>(p.param) == Phase::kTitlePause ? "DuringTheTitlePause"
-                                                                                     : "DuringTheAnimation");
+                           return std::string(sigabbrev_np(std::get<0>(p.param))) +
+                                  (std::get<1>(p.param) == Phase::kTitlePause ? "DuringTheTitlePause"
+                                                                              : "DuringTheAnimation");
                          });
 
 TEST_F(TerminalRun, ARunTimeErrorGivesTheTerminalBackWithItsReport) {
@@ -321,6 +324,47 @@ TEST_F(TerminalRun, WithoutADisplayTheAutomaticChoiceIsTheTerminal) {
   pane.Keys("Escape");
   ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
   EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=0\n");
+}
+
+// On a terminal that cannot place the cursor, with no display: the refusal
+// names both reasons, not a standard output that is "not a terminal".
+TEST_F(TerminalRun, ADumbTerminalWithoutADisplayIsRefusedForWhatItIs) {
+  TmuxPane pane("dumb", dir_,
+                RunInPaneWith(dir_, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TERM=dumb"), 300, 10);
+  ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
+  EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=2\n");
+  // The pane folds nothing at 300 columns: the message is one line.
+  const std::string screen = pane.Capture();
+  EXPECT_NE(
+      screen.find("tavorin: no display can be opened (neither DISPLAY nor WAYLAND_DISPLAY is set), and "
+                  "the terminal (TERM=dumb) cannot place the cursor or show colours; for a run without a "
+                  "display or a terminal, use --headless --frames N"),
+      std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("not a terminal"), std::string::npos) << screen;
+}
+
+// A process limit of two tasks (RLIMIT_NPROC for a user of its own): the
+// signal watcher starts, the program's thread cannot. The terminal, made raw
+// already, is given back with one line.
+TEST_F(TerminalRun, AProgramThreadThatCannotStartGivesTheTerminalBack) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer starts a thread of its own";
+#endif
+  if (geteuid() != 0 || std::system("command -v setpriv prlimit >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs root, setpriv, prlimit";
+  }
+  const std::string uid = std::to_string(60000 + getpid() % 5000);
+  TmuxPane pane("threads", dir_,
+                "sh -c 'setpriv --reuid=" + uid + " --regid=" + uid + " --clear-groups prlimit --nproc=2 " +
+                    BinaryPath() + " --frontend terminal --no-sound; echo EXIT=\\$? > " + dir_ +
+                    "/exit; exec sh'",
+                100, 10);
+  ASSERT_TRUE(WaitForFile(dir_ + "/exit")) << pane.Capture();
+  EXPECT_EQ(ReadFile(dir_ + "/exit"), "EXIT=74\n");
+  EXPECT_TRUE(pane.WaitForText("tavorin: cannot start the program's thread: out of memory or of threads"))
+      << pane.Capture();
+  ExpectCookedTerminal(pane, dir_);
 }
 
 TEST_F(TerminalRun, NoAudioDeviceIsSilenceWithoutAWord) {

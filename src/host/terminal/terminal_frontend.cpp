@@ -17,11 +17,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "host/frontend.h"
+#include "host/recorders/recorders.h"
 #include "host/session.h"
 #include "host/terminal/graphics_choice.h"
 #include "host/terminal/half_block_encoder.h"
@@ -217,7 +219,6 @@ int TerminalFrontend::Run(Session& session) {
   }
 #endif
   size_ = QuerySize(STDOUT_FILENO);
-  session.SetTextSize(size_.columns, size_.rows);
   painter_->Layout(size_);
 
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -236,11 +237,31 @@ int TerminalFrontend::Run(Session& session) {
   FrameMailbox& mailbox = session.Mailbox();
   mailbox.SetWaker([this] { Wake(); });
   int code = 0;
-  std::thread program([&] { code = session.RunProgram(); });
-  Loop();
+  std::thread program;
+  try {
+    program = std::thread([&] { code = session.RunProgram(); });
+  } catch (const std::system_error&) {
+    // Nothing has run: the terminal is given back as it was.
+    mailbox.SetWaker(nullptr);
+    Finish();
+    std::fputs("tavorin: cannot start the program's thread: out of memory or of threads\n", stderr);
+    return kOutputFailedExitCode;
+  }
+  bool outOfMemory = false;
+  try {
+    Loop();
+  } catch (const std::bad_alloc&) {
+    // The program is ended as by a signal, and the terminal given back.
+    outOfMemory = true;
+    session.Keys().PushEndingBreak();
+  }
   program.join();
   mailbox.SetWaker(nullptr);
   Finish();
+  if (outOfMemory) {
+    std::fputs("tavorin: out of memory\n", stderr);
+    code = kOutputFailedExitCode;
+  }
   return code;
 }
 
