@@ -57,6 +57,11 @@ bool HostKeyboard::BreakPending() const {
   return false;
 }
 
+bool HostKeyboard::Ending() const {
+  std::lock_guard lock(mutex_);
+  return ending_;
+}
+
 void HostKeyboard::Poll(platform::Keyboard& keyboard) {
   if (signalBreak.exchange(false)) keyboard.PressBreak();
   std::lock_guard lock(mutex_);
