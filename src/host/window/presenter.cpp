@@ -56,8 +56,10 @@ bool Presenter::Open(const PresenterOptions& options, std::string& error) {
   // window to the window system, which tools and users may already hold.
   if (!UseGpuRenderer() && !UseSurfaceOrSoftwareRenderer(error)) return false;
   // Only now: trying a GL renderer makes SDL replace the X window by one of
-  // another visual.
+  // another visual. The title comes last too, so that a window found by its
+  // name is the one that stays.
   x11_ = X11Window::For(window_);
+  SDL_SetWindowTitle(window_, "Tavorin");
   return true;
 }
 
@@ -69,8 +71,7 @@ bool Presenter::CreateWindow(std::string& error) {
   windowedSize_ = size;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ =
-      SDL_CreateWindow("Tavorin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+  window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
   if (window_ == nullptr) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     return false;

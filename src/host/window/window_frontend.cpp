@@ -4,6 +4,7 @@
 // and turns keys into BIOS words. After an end other than exit code 0 it
 // keeps the final screen until a key or a close.
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -94,7 +95,8 @@ class WindowFrontend : public Frontend {
   window::BlinkPhase shownPhase_;
 
   bool dirty_ = true;         // something the window does not show yet
-  bool woken_ = false;        // the mailbox's wake event came
+  bool woken_ = false;        // the mailbox's wake came
+  bool waitsInPoll_ = false;  // X11: the loop waits in poll(), woken through a pipe
   bool quitFollows_ = false;  // a close event was just turned into a break
   bool ended_ = false;        // the program has ended; its final screen stays
   bool dismissed_ = false;    // ...until this: a key or a close
@@ -164,12 +166,15 @@ int WindowFrontend::Run(Session& session) {
   if (opts.bench) std::fprintf(stderr, "tavorin: window: %s, %.0f Hz\n", presenter_.Describe().c_str(), hz);
 
   HostKeyboard& keys = session.Keys();
+  waitsInPoll_ = presenter_.X11() != nullptr && presenter_.X11()->ConnectionFd() >= 0 && waker_.UsePipe();
   if (window::X11Window* x11 = presenter_.X11()) {
     // No key can come from a display that has gone: a program that asks for
     // one after the break is ended too.
     x11->WatchForLoss([this, &keys] {
       lost_ = true;
       keys.PushEndingBreak();
+      // Met on the program's thread, it wakes the loop's wait.
+      waker_.Wake();
     });
   }
   FrameMailbox& mailbox = session.Mailbox();
@@ -243,8 +248,26 @@ void WindowFrontend::Wait() {
         std::clamp<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(*until - now).count(), 0, 1000000));
   }
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return;
-  Handle(event);
+  if (waitsInPoll_) {
+    // As SDL's own wait on X11 does, with the waker's pipe beside the
+    // connection: events read already are handled first.
+    window::X11Window& x11 = *presenter_.X11();
+    SDL_PumpEvents();
+    const bool ready =
+        SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || x11.EventsQueued();
+    if (!ready && !lost_) {
+      pollfd fds[2] = {{x11.ConnectionFd(), POLLIN, 0}, {waker_.Fd(), POLLIN, 0}};
+      ::poll(fds, 2, timeoutMs);
+      if ((fds[1].revents & POLLIN) != 0) {
+        waker_.Taken();
+        woken_ = true;
+      }
+      if (!lost_) SDL_PumpEvents();
+    }
+  } else {
+    if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return;
+    Handle(event);
+  }
   // What is queued already; SDL_PollEvent would ask the X server again for
   // each one.
   while (!lost_ && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);

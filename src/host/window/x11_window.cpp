@@ -19,6 +19,7 @@ namespace host::window {
 namespace {
 
 using GetWindowAttributesFn = Status (*)(Display*, Window, XWindowAttributes*);
+using PendingFn = int (*)(Display*);
 using SetErrorHandlerFn = XErrorHandler (*)(XErrorHandler);
 using SetIoErrorHandlerFn = XIOErrorHandler (*)(XIOErrorHandler);
 using SetIoErrorExitHandlerFn = void (*)(Display*, XIOErrorExitHandler, void*);
@@ -70,6 +71,7 @@ class XlibWindow final : public X11Window {
   XlibWindow(void* library, Display* display, Window window)
       : library_(library), display_(display), window_(window) {
     getAttributes_ = reinterpret_cast<GetWindowAttributesFn>(dlsym(library, "XGetWindowAttributes"));
+    pending_ = reinterpret_cast<PendingFn>(dlsym(library, "XPending"));
   }
   ~XlibWindow() override {
     if (watching_) {
@@ -90,6 +92,9 @@ class XlibWindow final : public X11Window {
     }
     return Size{attributes.width, attributes.height};
   }
+
+  int ConnectionFd() const override { return pending_ != nullptr ? ConnectionNumber(display_) : -1; }
+  bool EventsQueued() override { return pending_ != nullptr && !watch.said.load() && pending_(display_) > 0; }
 
   bool WatchForLoss(std::function<void()> lost) override {
     auto setExit = reinterpret_cast<SetIoErrorExitHandlerFn>(dlsym(library_, "XSetIOErrorExitHandler"));
@@ -116,6 +121,7 @@ class XlibWindow final : public X11Window {
   Display* display_;
   Window window_;
   GetWindowAttributesFn getAttributes_ = nullptr;
+  PendingFn pending_ = nullptr;
   bool watching_ = false;
 };
 

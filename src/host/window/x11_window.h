@@ -24,6 +24,12 @@ class X11Window {
   // The window's size as the server has it, in pixels; one round trip.
   virtual std::optional<Size> ServerSize() = 0;
 
+  // The connection's descriptor, for a loop that waits in poll(), and
+  // whether events are already read and queued in Xlib (output is flushed
+  // on the way): then there is nothing to wait for.
+  virtual int ConnectionFd() const = 0;
+  virtual bool EventsQueued() = 0;
+
   // From now on, an I/O error of the connection, or the window's own
   // BadWindow or BadDrawable, calls lost once, on whichever thread met it,
   // instead of ending the process: the caller ends the run as a break and
