@@ -311,7 +311,9 @@ std::string HelpText(std::size_t width) {
       "Keys: any key switches the drawing style, ESC ends. A break (exit code 255): in the window Ctrl+Pause "
       "or closing it (Ctrl+C there is the PC's key 03h and switches the style); in a terminal Ctrl+C; "
       "anywhere SIGINT, SIGTERM, SIGHUP.");
-  paragraph("Window: Alt+Enter fullscreen, Ctrl+F5 screenshot, Ctrl+F7 start/stop a video recording.");
+  paragraph(
+      "Window: Alt+Enter fullscreen, Alt+L sharp or crt, Ctrl+F5 screenshot, Ctrl+F7 start/stop a video "
+      "recording.");
   // The help starts at one column for all rows; a narrow terminal moves it left.
   const std::size_t helpColumn = std::clamp<std::size_t>(width * 2 / 5 + 2, 8, 34);
   std::string_view group;
@@ -355,6 +357,7 @@ std::string ManPage() {
          ".TP\nAlt+Enter\nfullscreen on and off (window)\n.TP\nCtrl+F5\nscreenshot tavorin\\-NNNN.png and "
          "its scaled copy (window)\n"
          ".TP\nCtrl+F7\nstart or stop a recording tavorin\\-NNNN.mkv (window)\n"
+         ".TP\nAlt+L\nswitch the look between sharp and crt (window)\n"
       << ".SH FRONTENDS\n"
          "Without \\fB\\-\\-frontend\\fR, Tavorin opens a window when a display can be opened, else draws in "
          "the terminal when standard output is one, else ends with an error that suggests "
@@ -383,7 +386,8 @@ std::string ManPage() {
          "f1 to f12, up, down, left, right, home, end, pgup, pgdn, ins, del, ctrl\\-break, or 0xHHHH, a "
          "raw BIOS keyboard word (scan code and character).\n"
       << ".SH EXIT STATUS\n0 after ESC; 255 after a break (Ctrl+Pause or a closed window in the window, "
-         "Ctrl+C in a terminal, SIGINT, SIGTERM or SIGHUP anywhere) or without a coprocessor; a run\\-time error's number after a run\\-time error "
+         "Ctrl+C in a terminal, SIGINT, SIGTERM or SIGHUP anywhere) or without a coprocessor; a run\\-time "
+         "error's number after a run\\-time error "
          "(203: heap overflow); 2 for a bad option.\n"
       << ".SH ENVIRONMENT\n.TP\nNO_COLOR\nplain text without colours\n.TP\nTERM, COLORTERM, TERM_PROGRAM\n"
          "what the terminal can show\n"

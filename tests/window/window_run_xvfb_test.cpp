@@ -221,6 +221,7 @@ TEST_F(WindowXvfb, TheCrtLookShowsBeamLinesAndAltLSwitchesToSharp) {
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0) << Stderr() << " (Alt+L or ESC did not reach the window)";
   EXPECT_NE(Stderr().find("tavorin: look sharp\n"), std::string::npos) << Stderr();
+  EXPECT_EQ(Stderr().find("drawn sharp"), std::string::npos) << "crt fits at 1200 rows: " << Stderr();
 }
 
 // Below 3x the crt look falls back to sharp, and says so once.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,13 @@ std::string EndedTitle(int code, bool noFpu) {
   // other characters.
   return "Tavorin - ended: " + how + " (exit code " + std::to_string(code) +
          "); press a key or close the window";
+}
+
+// Whether anyone can see the window, and so press a key to end its final
+// screen.
+bool Visible() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
 class WindowFrontend : public Frontend {
@@ -191,8 +199,9 @@ int WindowFrontend::Run(Session& session) {
   int code = exitCode_;
   // 74 is the session's: the program itself ended with 0. After a signal
   // nobody waits for the final screen, nor after a close, which asked for
-  // the window to go.
-  if (code != 0 && code != kOutputFailedExitCode && !keys.Ending() && !closed_) {
+  // the window to go, nor where nobody can see it (SDL's dummy and offscreen
+  // drivers: no key could ever end the wait).
+  if (code != 0 && code != kOutputFailedExitCode && !keys.Ending() && !closed_ && Visible()) {
     KeepFinalScreen(code);
     if (lost_) presenter_.Abandon();
   }
@@ -304,7 +313,9 @@ void WindowFrontend::Present() {
   }
   // Otherwise black: a mode set and nothing shown in it yet.
   const look::Look drawn = presenter_.Present(picture, look_);
-  if (look_ == look::Look::kCrt && drawn != look::Look::kCrt && !fallbackSaid_) {
+  // Black is no picture: nothing to say about how it is drawn.
+  if (look_ == look::Look::kCrt && picture.indices != nullptr && drawn != look::Look::kCrt &&
+      !fallbackSaid_) {
     fallbackSaid_ = true;
     std::fprintf(stderr,
                  "tavorin: the crt look needs a picture of 600 rows or more (3 times 200); "
