@@ -4,6 +4,7 @@
 // after a break until a key, the crt look and Alt+L, outputs that fail, a
 // --scale too large, and a display that goes away under a recording.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,6 +180,30 @@ TEST_F(WindowXvfb, TheDialogueIsAnsweredInTheWindowAndTheFinalScreenStaysUntilAK
   const auto code = child.Wait(30000);
   ASSERT_TRUE(code.has_value()) << "a key ends the kept screen";
   EXPECT_EQ(*code, 255) << Stderr();
+}
+
+// The final screen of a run without a coprocessor: the runtime's message in
+// the window, kept; a signal (here SIGTERM) ends the wait as a key would,
+// since nobody is there to press one.
+TEST_F(WindowXvfb, TheKeptFinalScreenShowsTheMessageAndEndsOnASignal) {
+  Child child;
+  ASSERT_TRUE(Start(child, {"--no-fpu"}));
+  // The program ends at once: the window may have its final title already.
+  const unsigned long window = WaitForWindow(child, "^Tavorin");
+  ASSERT_NE(window, 0u) << Stderr();
+  EXPECT_EQ(WaitForEndedTitle(child, window),
+            "Tavorin - ended: no numeric coprocessor (exit code 255); press a key or close the window");
+  Image final;
+  ASSERT_TRUE(CaptureUntil(child, window, final, [](const Image& i) { return wintest::OnlyTextColours(i); }));
+  int lit = 0;  // the message's row, below the prompt's
+  for (int y = 480 / 25; y < 2 * 480 / 25; ++y) {
+    for (int x = 0; x < final.w; ++x) lit += final.At(x, y)[0] == 0xAA ? 1 : 0;
+  }
+  EXPECT_GT(lit, 100) << "no light grey text on the second row";
+  child.Signal(SIGTERM);
+  const auto code = child.Wait(10000);
+  ASSERT_TRUE(code.has_value()) << "the signal did not end the kept screen";
+  EXPECT_EQ(*code, 255);
 }
 
 // The mean brightness of each row of the picture's middle half: the crt

@@ -57,9 +57,9 @@ class WindowXvfb : public ::testing::Test {
     args.insert(args.begin(), {Binary(), "--frontend", "window"});
     return child.Start(args, Env(), dir_, places);
   }
-  unsigned long WaitForWindow(Child& child) {
+  unsigned long WaitForWindow(Child& child, const std::string& title = "^Tavorin$") {
     for (int i = 0; i < 300 && child.Running(); ++i) {
-      if (unsigned long w = FindWindow(Display())) return w;
+      if (unsigned long w = FindWindow(Display(), title)) return w;
       SleepMs(20);
     }
     return 0;

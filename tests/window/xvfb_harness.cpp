@@ -156,6 +156,10 @@ std::optional<int> Child::Poll() {
   return code_;
 }
 
+void Child::Signal(int signal) {
+  if (pid_ > 0 && !Poll()) kill(pid_, signal);
+}
+
 std::optional<int> Child::Wait(int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 20) {
     if (Poll()) return code_;
@@ -183,8 +187,8 @@ std::string Shell(const std::string& display, const std::string& command, int* s
   return out;
 }
 
-unsigned long FindWindow(const std::string& display) {
-  const std::string out = Shell(display, "xdotool search --name '^Tavorin$' 2>/dev/null");
+unsigned long FindWindow(const std::string& display, const std::string& title) {
+  const std::string out = Shell(display, "xdotool search --name '" + title + "' 2>/dev/null");
   return std::strtoul(out.c_str(), nullptr, 10);
 }
 

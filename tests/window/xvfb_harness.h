@@ -57,6 +57,7 @@ class Child {
   // Waits up to timeoutMs; kills the child if it has not ended by then.
   std::optional<int> Wait(int timeoutMs);
   bool Running() { return !Poll().has_value(); }
+  void Signal(int signal);
 
  private:
   pid_t pid_ = -1;
@@ -66,8 +67,9 @@ class Child {
 // Runs a command (a program and its arguments, shell syntax) with DISPLAY
 // set and at most 15 s to run; returns its standard output.
 std::string Shell(const std::string& display, const std::string& command, int* status = nullptr);
-// The id of the window titled exactly "Tavorin", 0 when there is none.
-unsigned long FindWindow(const std::string& display);
+// The id of the window whose title matches (exactly "Tavorin" unless told),
+// 0 when there is none.
+unsigned long FindWindow(const std::string& display, const std::string& title = "^Tavorin$");
 // The window's title, "" when it has none or is gone.
 std::string WindowName(const std::string& display, unsigned long window);
 bool CaptureWindow(const std::string& display, unsigned long window, Image& out);

@@ -38,6 +38,7 @@ namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr auto kEndedSignalCheck = std::chrono::milliseconds(200);
 
 // How the program ended, for the title of the window that keeps its screen.
 std::string EndedTitle(int code, bool noFpu) {
@@ -228,6 +229,7 @@ void WindowFrontend::Loop() {
       if ((changes & (kModeChanged | kFrameChanged | kTextChanged)) != 0) dirty_ = true;
     }
     if (display_.ended && !ended_) return;
+    if (ended_ && session_->Keys().Ending()) dismissed_ = true;
     if (display_.text.valid && window::PhaseAt(display_.text.screen, VgaFrameNow(now)) != shownPhase_) {
       dirty_ = true;
     }
@@ -251,6 +253,9 @@ void WindowFrontend::Wait() {
     }
   }
   if (const auto blink = NextBlink(now)) until = until ? std::min(*until, *blink) : *blink;
+  // A signal while the final screen is kept comes as a break into a queue
+  // nobody reads any more: it is looked for a few times a second.
+  if (ended_) until = std::min(until.value_or(Clock::time_point::max()), now + kEndedSignalCheck);
   int timeoutMs = -1;
   if (until) {
     timeoutMs = static_cast<int>(
