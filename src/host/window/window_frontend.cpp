@@ -197,6 +197,8 @@ int WindowFrontend::Run(Session& session) {
   program_.join();
   mailbox.SetWaker(nullptr);
   StopRecording();
+  // The machine is off: nothing more to play.
+  speaker_.reset();
   int code = exitCode_;
   // 74 is the session's: the program itself ended with 0. After a signal
   // nobody waits for the final screen, nor after a close, which asked for
