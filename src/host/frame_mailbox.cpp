@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/machine.h"
+
 namespace host {
 
 void FrameMailbox::ModeChanged(uint8_t mode) {
@@ -13,7 +15,22 @@ void FrameMailbox::ModeChanged(uint8_t mode) {
   newest_.modeSequence = ++newest_.sequence;
   newest_.frame.number = 0;
   newest_.frameSequence = newest_.sequence;
+  newest_.text.valid = false;
+  newest_.textSequence = newest_.sequence;
   Posted(lock, true);
+}
+
+void FrameMailbox::TextChanged(const platform::TextScreen& screen) {
+  // Read before the lock: the machine's clock is the program thread's own.
+  const uint64_t timeUs = platform::NowUs();
+  const auto at = std::chrono::steady_clock::now();
+  std::unique_lock lock(mutex_);
+  newest_.text.valid = true;
+  newest_.text.screen = screen;
+  newest_.text.timeUs = timeUs;
+  newest_.text.at = at;
+  newest_.textSequence = ++newest_.sequence;
+  Posted(lock, false);
 }
 
 void FrameMailbox::FrameFinished(const platform::Frame& frame) {
@@ -76,6 +93,15 @@ unsigned FrameMailbox::TakeNewer(DisplayState& have) {
       changes |= kFrameChanged;
     } else {
       have.frame.number = 0;
+    }
+  }
+  if (newest_.textSequence != have.textSequence) {
+    have.textSequence = newest_.textSequence;
+    if (newest_.text.valid) {
+      have.text = newest_.text;
+      changes |= kTextChanged;
+    } else {
+      have.text.valid = false;
     }
   }
   if (newest_.ended && !have.ended) {

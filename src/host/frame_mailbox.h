@@ -1,11 +1,13 @@
 // The newest display state, handed from the program's thread to a presenter
-// on another: the mode and the newest frame since it was set. Every post
+// on another: the mode, the newest frame since it was set and the newest
+// text screen while a text mode shows. Every post
 // replaces what it changes and is one step of one sequence; a presenter takes
 // what is newer than what it has. Nothing queues, so nothing tears and a slow
 // presenter skips frames. Headless runs post nothing.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,6 +24,15 @@ struct FrameCopy {
   std::array<uint8_t, 768> dac{};  // 6-bit
 };
 
+// The text screen as a presenter keeps it, with the moment it was taken on
+// both clocks, so that blink and cursor can be drawn at any later moment.
+struct TextCopy {
+  bool valid = false;  // false: no text screen since the mode was set
+  platform::TextScreen screen;
+  uint64_t timeUs = 0;                         // machine clock when it was posted
+  std::chrono::steady_clock::time_point at{};  // host clock at the same moment
+};
+
 // A presenter's copy of the display. Each part keeps the sequence number of
 // the post that set it, so that taking copies only the parts that changed.
 struct DisplayState {
@@ -30,6 +41,8 @@ struct DisplayState {
   uint64_t modeSequence = 0;
   FrameCopy frame;  // number 0: no frame since the mode was set
   uint64_t frameSequence = 0;
+  TextCopy text;
+  uint64_t textSequence = 0;
   bool ended = false;  // the program has ended: nothing follows
 };
 
@@ -38,14 +51,17 @@ enum DisplayChange : unsigned {
   kModeChanged = 1u << 0,
   kFrameChanged = 1u << 1,
   kEnded = 1u << 2,
+  kTextChanged = 1u << 3,
 };
 
 class FrameMailbox : public platform::DisplaySink {
  public:
-  // Program's thread, each one post. Setting a mode empties the frame: what
-  // was drawn in the mode before is not shown in this one.
+  // Program's thread, each one post. Setting a mode empties the frame and
+  // the text screen: what was drawn in the mode before is not shown in this
+  // one. A text screen wakes a presenter only when asked, as a frame does.
   void ModeChanged(uint8_t mode) override;
   void FrameFinished(const platform::Frame& frame) override;
+  void TextChanged(const platform::TextScreen& screen) override;
   void End();
 
   // The one way a post wakes a presenter that waits on something of its own

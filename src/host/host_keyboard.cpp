@@ -66,6 +66,11 @@ bool HostKeyboard::BreakQueued() const {
   return false;
 }
 
+bool HostKeyboard::Ending() const {
+  std::lock_guard lock(mutex_);
+  return ending_;
+}
+
 bool HostKeyboard::BreakPending() const {
   std::lock_guard lock(mutex_);
   return BreakQueued();

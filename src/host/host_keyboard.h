@@ -35,6 +35,8 @@ class HostKeyboard : public platform::KeyboardSource {
   void Poll(platform::Keyboard& keyboard) override;
   bool Wait(platform::Keyboard& keyboard) override;
   bool BreakPending() const;
+  // An ending break has been pushed: nobody is there to press a key.
+  bool Ending() const;
   // Sleeps up to timeout; returns early (true) when a break is pending.
   bool WaitForBreak(std::chrono::microseconds timeout);
 

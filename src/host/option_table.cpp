@@ -320,7 +320,9 @@ std::string HelpText(std::size_t width) {
       "Keys: any key switches the drawing style, ESC ends. A break (exit code 255): in the window Ctrl+Pause "
       "or closing it (Ctrl+C there is the PC's key 03h and switches the style); in a terminal Ctrl+C; "
       "anywhere SIGINT, SIGTERM, SIGHUP.");
-  paragraph("Window: Alt+Enter fullscreen, Ctrl+F5 screenshot, Ctrl+F7 start/stop a video recording.");
+  paragraph(
+      "Window: Alt+Enter fullscreen, Alt+L sharp or crt, Ctrl+F5 screenshot, Ctrl+F7 start/stop a video "
+      "recording.");
   // The help starts at one column for all rows; a narrow terminal moves it left.
   const std::size_t helpColumn = std::clamp<std::size_t>(width * 2 / 5 + 2, 8, 34);
   std::string_view group;
@@ -364,6 +366,7 @@ std::string ManPage() {
          ".TP\nAlt+Enter\nfullscreen on and off (window)\n.TP\nCtrl+F5\nscreenshot tavorin\\-NNNN.png and "
          "its copy in the look, tavorin\\-NNNN\\-scaled.png or tavorin\\-NNNN\\-crt.png (window)\n"
          ".TP\nCtrl+F7\nstart or stop a recording tavorin\\-NNNN.mkv (window)\n"
+         ".TP\nAlt+L\nswitch the look between sharp and crt (window)\n"
       << ".SH FRONTENDS\n"
          "Without \\fB\\-\\-frontend\\fR, Tavorin opens a window when a display can be opened, else draws in "
          "the terminal when standard output is one, else ends with an error that suggests "

@@ -103,6 +103,13 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
     for (auto* d : displays) d->ModeChanged(mode);
   }
 
+  // Only while a text mode shows; the window draws it, a recorder may keep it.
+  void TextChanged(const platform::TextScreen& screen) override {
+    if (presenter) session.mailbox_.TextChanged(screen);
+    for (auto& r : recorders) r->TextChanged(screen);
+    for (auto* d : displays) d->TextChanged(screen);
+  }
+
   void AdvanceVirtualTo(uint64_t targetUs) {
     if (targetUs > virtualClock.NowUs()) virtualClock.Advance(targetUs - virtualClock.NowUs());
   }

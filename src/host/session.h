@@ -22,9 +22,9 @@ class Session {
 
   const Options& Opts() const { return options_; }
   HostKeyboard& Keys() { return keys_; }
-  // The display for a window or terminal on another thread: every mode change
-  // and frame is posted there before the recorders see it, and the end of
-  // the program last. Headless runs post nothing.
+  // The display for a window or terminal on another thread: every mode
+  // change, frame and text screen is posted there before the recorders see
+  // it, and the end of the program last. Headless runs post nothing.
   FrameMailbox& Mailbox() { return mailbox_; }
   StdoutText& Text();
 

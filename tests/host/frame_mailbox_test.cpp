@@ -1,12 +1,14 @@
 // The frame mailbox: a presenter takes only what is newer than what it has,
-// a mode change empties the frame, a frame wakes the presenter only when it
-// asked, and frames taken across threads are whole.
+// a mode change empties the frame and the text screen, a frame or a text
+// screen wakes the presenter only when it asked, and frames taken across
+// threads are whole.
 #include "host/frame_mailbox.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -115,6 +117,45 @@ TEST(FrameMailbox, AFrameWakesOnceForEachArmAModeChangeAndTheEndAlways) {
   EXPECT_TRUE(mailbox.Arm(have.sequence));
   PostFrame(mailbox, 4);
   EXPECT_EQ(wakes, 4) << "a waker taken away is not called";
+}
+
+// A text screen is a third part of the display: taken only when newer, with
+// the moment it came on both clocks, emptied by a mode change, and a wake
+// only when asked for, as a frame is.
+TEST(FrameMailbox, ATextScreenIsTakenWhenNewerEmptiedByAModeChangeAndWakesOnlyWhenAsked) {
+  FrameMailbox mailbox;
+  int wakes = 0;
+  mailbox.SetWaker([&] { ++wakes; });
+  DisplayState have;
+  platform::TextScreen screen;
+  screen.cells[0] = 0x0741;  // 'A' in light grey
+  const auto before = std::chrono::steady_clock::now();
+  mailbox.TextChanged(screen);
+  EXPECT_EQ(wakes, 0) << "not asked for";
+  EXPECT_EQ(mailbox.TakeNewer(have), host::kTextChanged);
+  ASSERT_TRUE(have.text.valid);
+  EXPECT_EQ(have.text.screen.cells[0], 0x0741);
+  EXPECT_GE(have.text.at, before);
+  EXPECT_EQ(mailbox.TakeNewer(have), 0u);
+
+  EXPECT_TRUE(mailbox.Arm(have.sequence));
+  screen.cells[1] = 0x0742;
+  mailbox.TextChanged(screen);
+  screen.cells[2] = 0x0743;
+  mailbox.TextChanged(screen);
+  EXPECT_EQ(wakes, 1) << "one wake for one Arm";
+  EXPECT_EQ(mailbox.TakeNewer(have), host::kTextChanged);
+  EXPECT_EQ(have.text.screen.cells[2], 0x0743) << "the newest";
+
+  mailbox.ModeChanged(0x13);
+  EXPECT_EQ(mailbox.TakeNewer(have), host::kModeChanged);
+  EXPECT_FALSE(have.text.valid) << "the text of the mode before is not shown in 13h";
+  PostFrame(mailbox, 1);
+  mailbox.ModeChanged(0x03);
+  mailbox.TextChanged(screen);
+  EXPECT_EQ(mailbox.TakeNewer(have), host::kModeChanged | host::kTextChanged);
+  EXPECT_TRUE(have.text.valid);
+  EXPECT_EQ(have.frame.number, 0u);
 }
 
 // The program's thread posts as fast as it can while the presenter waits on

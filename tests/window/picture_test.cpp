@@ -1,118 +1,186 @@
-// The picture in host pixels: DAC colours as 32-bit values and the
-// nearest-neighbour scaler the window surface is drawn with.
+// The window's picture updated in parts: after any changes it is the picture
+// the look draws whole, the part reported holds every pixel that changed,
+// and what cannot be updated in parts (a new DAC, the crt look) is drawn
+// whole.
 #include "host/window/picture.h"
-
-#include "host/look/look.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace host::window {
 namespace {
 
-TEST(Picture, ColourTableShowsSixBitDacValuesAsEightBits) {
-  std::array<uint8_t, 768> dac{};
-  for (std::size_t i = 0; i < 256; ++i) {
-    dac[3 * i] = static_cast<uint8_t>(i % 64);
-    dac[3 * i + 1] = static_cast<uint8_t>(63 - i % 64);
-    dac[3 * i + 2] = static_cast<uint8_t>(i / 4);
-  }
-  dac[3 * 255] = 0xFF;  // bits above the six are no part of the colour
-  const ColourTable t = ArgbTable(dac.data());
-  EXPECT_EQ(t[0], 0xFF00FF00u);   // 0, 63, 0
-  EXPECT_EQ(t[63], 0xFFFF003Cu);  // 63, 0, 15
-  for (std::size_t i = 0; i < 255; ++i) {
-    const uint32_t r = (dac[3 * i] << 2) | (dac[3 * i] >> 4);
-    const uint32_t g = (dac[3 * i + 1] << 2) | (dac[3 * i + 1] >> 4);
-    const uint32_t b = (dac[3 * i + 2] << 2) | (dac[3 * i + 2] >> 4);
-    EXPECT_EQ(t[i], 0xFF000000u | r << 16 | g << 8 | b) << i;
-  }
-  EXPECT_EQ(t[255] >> 16 & 0xFF, 0xFFu);  // 0xFF & 0x3F = 63
-}
+constexpr uint32_t kPoison = 0xDEADBEEF;
+constexpr int kPad = 7;  // pixels beyond each row of the block, never written
 
-// A frame whose index tells its position (7x + 13y, no two rows alike), a table
-// that maps an index to itself, so every output pixel names its source.
-struct Fixture {
-  std::vector<uint8_t> indices = std::vector<uint8_t>(64000);
-  ColourTable identity{};
-  Fixture() {
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) indices[y * 320 + x] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
-    }
-    for (std::size_t i = 0; i < identity.size(); ++i) identity[i] = static_cast<uint32_t>(i);
-  }
-  uint32_t At(int x, int y) const { return indices[y * 320 + x]; }
-};
-
-struct ScaleCase {
+struct Source {
   int w, h;
+  bool doubleScan;
 };
 
-TEST(Picture, EveryScaledPixelShowsTheFramePixelUnderItsCentre) {
-  const Fixture f;
-  for (const ScaleCase c :
-       {ScaleCase{320, 200}, ScaleCase{640, 480}, ScaleCase{960, 720}, ScaleCase{641, 481},
-        ScaleCase{1000, 700}, ScaleCase{333, 211}, ScaleCase{100, 60}}) {
-    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
-    const int pitch = c.w + 5;  // rows wider than the picture, as in a window
-    std::vector<uint32_t> out(static_cast<std::size_t>(pitch) * c.h, 0xDEADBEEF);
-    ScaleNearest(f.indices.data(), f.identity, out.data(), pitch, c.w, c.h);
-    int wrong = 0;
-    for (int y = 0; y < c.h; ++y) {
-      const int sy = static_cast<int>((y + 0.5) * 200 / c.h);
-      for (int x = 0; x < c.w; ++x) {
-        const int sx = static_cast<int>((x + 0.5) * 320 / c.w);
-        wrong += out[static_cast<std::size_t>(y) * pitch + x] != f.At(sx, sy) ? 1 : 0;
-      }
-      // Beyond the block's width nothing is written.
-      for (int x = c.w; x < pitch; ++x) ASSERT_EQ(out[static_cast<std::size_t>(y) * pitch + x], 0xDEADBEEF);
+// A picture whose indices tell their place, and a DAC with every entry
+// distinct, so that a pixel drawn from the wrong source shows.
+struct Fixture {
+  explicit Fixture(Source s) : source(s), indices(static_cast<std::size_t>(s.w) * s.h) {
+    for (int y = 0; y < s.h; ++y) {
+      for (int x = 0; x < s.w; ++x)
+        indices[static_cast<std::size_t>(y) * s.w + x] = static_cast<uint8_t>(x * 7 + y * 13);
     }
-    EXPECT_EQ(wrong, 0);
+    for (std::size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>(i * 37 / 3);
   }
-}
-
-TEST(Picture, FourThirdsShowsEveryRowOnceAndOneRowInFiveTwice) {
-  const Fixture f;
-  // 200 rows into 240: every fifth frame row is shown twice.
-  std::vector<uint32_t> out(320 * 240);
-  ScaleNearest(f.indices.data(), f.identity, out.data(), 320, 320, 240);
-  int shown[200] = {};
-  for (int y = 0; y < 240; ++y) {
-    for (int sy = 0; sy < 200; ++sy) {
-      if (out[static_cast<std::size_t>(y) * 320] == f.At(0, sy) &&
-          out[static_cast<std::size_t>(y) * 320 + 1] == f.At(1, sy) &&
-          out[static_cast<std::size_t>(y) * 320 + 2] == f.At(2, sy)) {
-        ++shown[sy];
-        break;
-      }
-    }
+  look::Picture Picture() const {
+    return {source.w, source.h, indices.data(), dac.data(), source.doubleScan};
   }
-  int twice = 0;
-  for (int sy = 0; sy < 200; ++sy) {
-    ASSERT_GE(shown[sy], 1) << "row " << sy << " is missing";
-    ASSERT_LE(shown[sy], 2) << "row " << sy;
-    twice += shown[sy] == 2 ? 1 : 0;
-  }
-  EXPECT_EQ(twice, 40);
-}
-
-// The window surface's picture is the sharp look's: the same colours, the
-// same pixels, so a shot's scaled copy or the web page shows what it shows.
-TEST(Picture, TheWindowDrawsWhatTheSharpLookDraws) {
-  std::vector<uint8_t> indices(64000);
-  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  Source source;
+  std::vector<uint8_t> indices;
   std::array<uint8_t, 768> dac{};
-  for (std::size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>(i * 5);  // high bits too
-  const look::Picture picture{320, 200, indices.data(), dac.data(), true};
-  for (const ScaleCase c : {ScaleCase{1280, 960}, ScaleCase{1440, 1080}, ScaleCase{641, 481}}) {
-    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
-    std::vector<uint32_t> window(static_cast<std::size_t>(c.w) * c.h), sharp(window.size());
-    ScaleNearest(indices.data(), ArgbTable(dac.data()), window.data(), c.w, c.w, c.h);
-    look::DrawLook(picture, look::Look::kSharp, look::Target{sharp.data(), c.w, c.w, c.h, look::kArgb8888});
-    EXPECT_EQ(window, sharp);
+};
+
+struct Block {
+  Block(int width, int height)
+      : w(width), h(height), pixels(static_cast<std::size_t>(width + kPad) * height, kPoison) {}
+  look::Target Target() { return {pixels.data(), w + kPad, w, h, look::kArgb8888}; }
+  uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * (w + kPad) + x]; }
+  int w, h;
+  std::vector<uint32_t> pixels;
+};
+
+// What the look draws of the picture at that size, from nothing.
+Block Whole(const look::Picture& picture, look::Look look, int w, int h) {
+  Block b(w, h);
+  look::DrawLook(picture, look, b.Target());
+  return b;
+}
+
+// Changes as the animation and the text screen make them: scattered pixels,
+// a run across a row, a whole row, the corners.
+void Change(std::vector<uint8_t>& indices, const Source& s, std::mt19937& random) {
+  std::uniform_int_distribution<int> x(0, s.w - 1), y(0, s.h - 1);
+  for (int i = 0; i < 40; ++i) indices[static_cast<std::size_t>(y(random)) * s.w + x(random)] ^= 0x55;
+  const int row = y(random), from = x(random);
+  for (int c = from; c < std::min(s.w, from + 37); ++c) indices[static_cast<std::size_t>(row) * s.w + c] += 3;
+  for (int c = 0; c < s.w; ++c) indices[static_cast<std::size_t>(y(random)) * s.w + c] ^= 0x0F;
+  indices[0] ^= 1;
+  indices.back() ^= 1;
+}
+
+TEST(PictureUpdater, APictureUpdatedInPartsIsThePictureDrawnWhole) {
+  const Source sources[] = {{320, 200, true}, {720, 400, false}};
+  struct Size2 {
+    int w, h;
+  };
+  // Whole multiples, the 4:3 rows, odd sizes, and blocks smaller than the
+  // source, where some source pixels are not shown at all.
+  const Size2 sizes[] = {{1280, 960},  {640, 480}, {1600, 1200}, {641, 481},
+                         {1333, 1000}, {300, 190}, {96, 60}};
+  std::mt19937 random(7);
+  for (const Source& s : sources) {
+    for (const Size2 size : sizes) {
+      SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h << " into " << size.w << "x" << size.h);
+      Fixture f(s);
+      Block shown(size.w, size.h);
+      PictureUpdater updater;
+      const DrawResult first = updater.Draw(f.Picture(), look::Look::kSharp, shown.Target());
+      EXPECT_EQ(first.changed, (Rect{0, 0, size.w, size.h})) << "the first picture is drawn whole";
+      for (int round = 0; round < 3; ++round) {
+        const Block before = shown;
+        Change(f.indices, s, random);
+        const DrawResult r = updater.Draw(f.Picture(), look::Look::kSharp, shown.Target());
+        EXPECT_EQ(r.drawn, look::Look::kSharp);
+        const Block want = Whole(f.Picture(), look::Look::kSharp, size.w, size.h);
+        ASSERT_EQ(shown.pixels, want.pixels) << "round " << round;
+        // Every pixel that changed is in the part reported as changed.
+        int outside = 0;
+        for (int y = 0; y < size.h; ++y) {
+          for (int x = 0; x < size.w; ++x) {
+            const bool in = x >= r.changed.x && x < r.changed.x + r.changed.w && y >= r.changed.y &&
+                            y < r.changed.y + r.changed.h;
+            outside += !in && before.At(x, y) != shown.At(x, y) ? 1 : 0;
+          }
+        }
+        EXPECT_EQ(outside, 0) << "round " << round;
+      }
+    }
   }
+}
+
+// The animation changes pixels in nearly every row: then the whole picture
+// is drawn, as the look's streaming rows cost less than pieces of most rows.
+TEST(PictureUpdater, ManyChangesAreDrawnWhole) {
+  Fixture f({320, 200, true});
+  Block shown(1280, 960);
+  PictureUpdater updater;
+  updater.Draw(f.Picture(), look::Look::kSharp, shown.Target());
+  for (std::size_t i = 0; i < f.indices.size(); i += 9) f.indices[i] ^= 0x33;
+  EXPECT_EQ(updater.Draw(f.Picture(), look::Look::kSharp, shown.Target()).changed, (Rect{0, 0, 1280, 960}));
+  EXPECT_EQ(shown.pixels, Whole(f.Picture(), look::Look::kSharp, 1280, 960).pixels);
+  f.indices[5] ^= 1;
+  EXPECT_LT(updater.Draw(f.Picture(), look::Look::kSharp, shown.Target()).changed.w, 1280) << "few again";
+  EXPECT_EQ(shown.pixels, Whole(f.Picture(), look::Look::kSharp, 1280, 960).pixels);
+}
+
+TEST(PictureUpdater, AnUnchangedPictureWritesNothing) {
+  Fixture f({320, 200, true});
+  Block shown(1280, 960);
+  PictureUpdater updater;
+  updater.Draw(f.Picture(), look::Look::kSharp, shown.Target());
+  // Pixels the next draw must not touch: it has nothing to write.
+  shown.pixels.assign(shown.pixels.size(), kPoison);
+  const DrawResult r = updater.Draw(f.Picture(), look::Look::kSharp, shown.Target());
+  EXPECT_EQ(r.changed.w, 0);
+  EXPECT_EQ(shown.pixels, std::vector<uint32_t>(shown.pixels.size(), kPoison));
+}
+
+// Each of these leaves no pixel as it was: the whole picture is drawn anew.
+TEST(PictureUpdater, ANewDacLookOrTargetIsDrawnWhole) {
+  Fixture f({320, 200, true});
+  Block shown(1280, 960);
+  PictureUpdater updater;
+  updater.Draw(f.Picture(), look::Look::kSharp, shown.Target());
+  const Rect all{0, 0, 1280, 960};
+
+  f.dac[3 * 7 + 1] ^= 0x20;  // one colour of one index
+  EXPECT_EQ(updater.Draw(f.Picture(), look::Look::kSharp, shown.Target()).changed, all);
+  EXPECT_EQ(shown.pixels, Whole(f.Picture(), look::Look::kSharp, 1280, 960).pixels);
+
+  const DrawResult crt = updater.Draw(f.Picture(), look::Look::kCrt, shown.Target());
+  EXPECT_EQ(crt.drawn, look::Look::kCrt);
+  EXPECT_EQ(crt.changed, all);
+  EXPECT_EQ(shown.pixels, Whole(f.Picture(), look::Look::kCrt, 1280, 960).pixels);
+  EXPECT_EQ(updater.Draw(f.Picture(), look::Look::kCrt, shown.Target()).changed, all)
+      << "crt's light spreads";
+
+  const DrawResult back = updater.Draw(f.Picture(), look::Look::kSharp, shown.Target());
+  EXPECT_EQ(back.changed, all);
+  EXPECT_EQ(shown.pixels, Whole(f.Picture(), look::Look::kSharp, 1280, 960).pixels);
+
+  Block other(1280, 960);
+  EXPECT_EQ(updater.Draw(f.Picture(), look::Look::kSharp, other.Target()).changed, all) << "a new surface";
+  updater.Forget();
+  EXPECT_EQ(updater.Draw(f.Picture(), look::Look::kSharp, other.Target()).changed, all) << "forgotten";
+
+  // Below 3x the crt look is sharp, and a sharp picture updates in parts.
+  Block small(640, 480);
+  EXPECT_EQ(updater.Draw(f.Picture(), look::Look::kCrt, small.Target()).drawn, look::Look::kSharp);
+  f.indices[100] ^= 1;
+  const DrawResult part = updater.Draw(f.Picture(), look::Look::kCrt, small.Target());
+  EXPECT_EQ(part.drawn, look::Look::kSharp);
+  EXPECT_LT(part.changed.w * part.changed.h, 640 * 480 / 100);
+}
+
+TEST(PictureUpdater, NoPictureIsBlackAndIsDrawnWholeWhenOneComes) {
+  Block shown(640, 480);
+  PictureUpdater updater;
+  updater.Draw(look::Picture{}, look::Look::kSharp, shown.Target());
+  EXPECT_EQ(shown.At(0, 0) & 0xFFFFFF, 0u);
+  EXPECT_EQ(shown.At(639, 479) & 0xFFFFFF, 0u);
+  Fixture f({320, 200, true});
+  EXPECT_EQ(updater.Draw(f.Picture(), look::Look::kSharp, shown.Target()).changed, (Rect{0, 0, 640, 480}));
+  EXPECT_EQ(shown.pixels, Whole(f.Picture(), look::Look::kSharp, 640, 480).pixels);
 }
 
 }  // namespace

@@ -165,5 +165,38 @@ TEST(Scaling, PictureRectKeepsItsShapeAndStaysInsideForAnyWindow) {
   }
 }
 
+// The picture is laid out in the pixels SDL draws into, whatever the
+// window's size in points (a high-DPI screen), cut to the window the server
+// really has (no window manager: a fullscreen request changed only SDL's
+// idea of the size).
+TEST(Scaling, TheLayoutFollowsTheDrawableAsTheWindowReallyIs) {
+  struct Case {
+    const char* name;
+    WindowSizes sizes;
+    Rect picture;
+  };
+  const Case cases[] = {
+      {"plain window", {{640, 480}, {640, 480}, Size{640, 480}}, {0, 0, 640, 480}},
+      {"high-DPI: twice the pixels of the points",
+       {{640, 480}, {1280, 960}, std::nullopt},
+       {0, 0, 1280, 960}},
+      {"fullscreen refused: SDL believes the desktop's size",
+       {{1920, 1080}, {1920, 1080}, Size{1280, 960}},
+       {0, 0, 1280, 960}},
+      {"a window manager's frame cuts only the height",
+       {{800, 600}, {800, 600}, Size{800, 560}},
+       {26, 0, 747, 560}},
+      {"the server's window larger than SDL's drawable",
+       {{640, 480}, {640, 480}, Size{1024, 768}},
+       {0, 0, 640, 480}},
+      {"no drawable known: the points", {{640, 480}, {0, 0}, std::nullopt}, {0, 0, 640, 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Size usable = UsableDrawable(c.sizes);
+    EXPECT_EQ(PictureRect(usable.w, usable.h, true, false), c.picture);
+  }
+}
+
 }  // namespace
 }  // namespace host::window

@@ -123,6 +123,8 @@ const ChordCase kChords[] = {
     {"right alt keypad enter", SDL_SCANCODE_KP_ENTER, KMOD_RALT, KeyAction::kToggleFullscreen},
     {"ctrl f5", SDL_SCANCODE_F5, KMOD_LCTRL, KeyAction::kScreenshot},
     {"ctrl f7", SDL_SCANCODE_F7, KMOD_RCTRL, KeyAction::kToggleRecording},
+    {"alt l", SDL_SCANCODE_L, KMOD_LALT, KeyAction::kToggleLook},
+    {"right alt l with caps lock", SDL_SCANCODE_L, KMOD_RALT | KMOD_CAPS, KeyAction::kToggleLook},
     {"ctrl pause", SDL_SCANCODE_PAUSE, KMOD_LCTRL, KeyAction::kBreak},
     {"ctrl alt pause", SDL_SCANCODE_PAUSE, KMOD_LCTRL | KMOD_LALT, KeyAction::kBreak},
 };
@@ -143,6 +145,8 @@ TEST(SdlKeys, KeysOfChordsWithoutTheirModifierAreOrdinaryKeys) {
   // Ctrl+Alt+F5 is not the screenshot chord (it switches consoles on Linux).
   EXPECT_NE(MeaningOfKey(SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LALT, false).action, KeyAction::kScreenshot);
   EXPECT_EQ(MeaningOfKey(SDL_SCANCODE_RETURN, KMOD_LSHIFT, false).word, 0x1C0D);
+  EXPECT_EQ(MeaningOfKey(SDL_SCANCODE_L, KMOD_NONE, false).word, 0x266C);
+  EXPECT_EQ(MeaningOfKey(SDL_SCANCODE_L, KMOD_LCTRL, false).word, 0x260C);
 }
 
 TEST(SdlKeys, SdlModifierBitsBecomeTheBiosShiftStates) {

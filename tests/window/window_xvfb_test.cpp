@@ -9,69 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "xvfb_fixture.h"
 #include "xvfb_harness.h"
 
 namespace {
 
+using wintest::Binary;
 using wintest::Child;
 using wintest::Image;
 using wintest::Placement;
-
-std::string Binary() {
-  const char* b = std::getenv("TAVORIN_BINARY");
-  return b != nullptr ? b : "";
-}
-
-class WindowXvfb : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (Binary().empty()) GTEST_SKIP() << "TAVORIN_BINARY is not set";
-    for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
-      if (!wintest::OnPath(tool)) GTEST_SKIP() << tool << " is not installed (tools/deps.sh test)";
-    }
-    std::string why;
-    ASSERT_TRUE(xvfb_.Start(1024, 768, why)) << why;
-    dir_ = wintest::MakeTempDir();
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override {
-    if (!dir_.empty() && !HasFailure()) std::filesystem::remove_all(dir_);
-  }
-
-  // The window run: a real X display, no dummy driver, quiet audio.
-  std::map<std::string, std::string> Env() const {
-    return {{"DISPLAY", xvfb_.Display()},
-            {"SDL_VIDEODRIVER", ""},
-            {"WAYLAND_DISPLAY", ""},
-            {"SDL_AUDIODRIVER", "dummy"}};
-  }
-  bool Start(Child& child, std::vector<std::string> args) {
-    args.insert(args.begin(), {Binary(), "--frontend", "window"});
-    return child.Start(args, Env(), dir_);
-  }
-  unsigned long WaitForWindow(Child& child) {
-    for (int i = 0; i < 300 && child.Running(); ++i) {
-      if (unsigned long w = wintest::FindWindow(xvfb_.Display())) return w;
-      wintest::SleepMs(50);
-    }
-    return 0;
-  }
-  // Captures until one satisfies want (or the program ends).
-  template <typename Want>
-  bool CaptureUntil(Child& child, unsigned long window, Image& image, Want want) {
-    for (int i = 0; i < 200 && child.Running(); ++i) {
-      if (wintest::CaptureWindow(xvfb_.Display(), window, image) && want(image)) return true;
-      wintest::SleepMs(50);
-    }
-    return false;
-  }
-  void Key(const std::string& keys) { wintest::Shell(xvfb_.Display(), "xdotool key " + keys); }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string Stderr() const { return wintest::ReadFile(Path("stderr.txt")); }
-
-  wintest::Xvfb xvfb_;
-  std::string dir_;
-};
+using wintest::ShowsGraphics;
+using wintest::WindowXvfb;
 
 double BestMatch(const Image& capture, const std::vector<Image>& frames, const Placement& rect) {
   double best = 0;
@@ -94,16 +42,18 @@ TEST_F(WindowXvfb, ShowsTheProgramsFramesScaledToFourThirdsAndLetterboxedWhenRes
   bool resized = false;
   for (int i = 0; i < 200 && child.Running(); ++i) {
     Image image;
-    const bool captured = wintest::CaptureWindow(xvfb_.Display(), window, image);
+    const bool captured = wintest::CaptureWindow(Display(), window, image);
     seen += captured ? std::to_string(image.w) + "x" + std::to_string(image.h) +
-                           (image.AllBlack() ? " black, " : ", ")
+                           (image.AllBlack()       ? " black, "
+                            : ShowsGraphics(image) ? ", "
+                                                   : " text, ")
                      : "none, ";
-    if (captured && !image.AllBlack()) {
+    if (captured && ShowsGraphics(image)) {
       if (image.w == 640 && image.h == 480) normal.push_back(image);
       if (image.w == 800 && image.h == 480) wide.push_back(image);
       if (normal.size() >= 2 && !resized) {
         resized = true;
-        wintest::Shell(xvfb_.Display(), "xdotool windowsize " + std::to_string(window) + " 800 480");
+        wintest::Shell(Display(), "xdotool windowsize " + std::to_string(window) + " 800 480");
       }
     }
     wintest::SleepMs(100);
@@ -130,7 +80,7 @@ TEST_F(WindowXvfb, SquarePixelsAtAnAskedScaleFillTheWindow) {
   const unsigned long window = WaitForWindow(child);
   ASSERT_NE(window, 0u) << Stderr();
   Image capture;
-  ASSERT_TRUE(CaptureUntil(child, window, capture, [](const Image& i) { return !i.AllBlack(); }));
+  ASSERT_TRUE(CaptureUntil(child, window, capture, ShowsGraphics));
   const auto code = child.Wait(30000);
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0) << Stderr();
@@ -152,20 +102,19 @@ TEST_F(WindowXvfb, TypedKeysReachTheProgramAndTheScreenshotChordDoesNot) {
   ASSERT_TRUE(Start(child, {"--fps", "0.4", "--shot", "3:w3.png"}));
   const unsigned long window = WaitForWindow(child);
   ASSERT_NE(window, 0u) << Stderr();
-  wintest::Shell(xvfb_.Display(), "xdotool windowfocus " + std::to_string(window) + " mousemove --window " +
-                                      std::to_string(window) + " 20 20");
+  Focus(window);
   Image first;
-  ASSERT_TRUE(CaptureUntil(child, window, first, [](const Image& i) { return !i.AllBlack(); }));
+  ASSERT_TRUE(CaptureUntil(child, window, first, ShowsGraphics));
   Key("ctrl+F5");
   Key("space");
   // The keys must have come while frame 1 was on the screen; a machine too
   // busy for that is told apart from a fault.
   Image still;
-  ASSERT_TRUE(wintest::CaptureWindow(xvfb_.Display(), window, still));
+  ASSERT_TRUE(wintest::CaptureWindow(Display(), window, still));
   ASSERT_EQ(still.rgb, first.rgb) << "the keys came after frame 1: the machine was too slow for this test";
   Image second;
   ASSERT_TRUE(CaptureUntil(child, window, second,
-                           [&](const Image& i) { return !i.AllBlack() && i.rgb != first.rgb; }));
+                           [&](const Image& i) { return ShowsGraphics(i) && i.rgb != first.rgb; }));
   Key("Escape");
   const auto code = child.Wait(30000);
   ASSERT_TRUE(code.has_value());
@@ -196,35 +145,52 @@ TEST_F(WindowXvfb, TypedKeysReachTheProgramAndTheScreenshotChordDoesNot) {
   if (!HasFailure()) std::filesystem::remove_all(ref);
 }
 
-// Alt+Enter is the host's: the frames are those of a run without keys, and
-// the window goes on showing new ones. (Full screen itself needs a window
-// manager, which a bare Xvfb has not: SDL then believes in a size the window
-// never gets, so the picture is not compared here.)
-TEST_F(WindowXvfb, AltEnterIsTheHostsAndNeverReachesTheProgram) {
+// Without a window manager a fullscreen request changes only SDL's idea of
+// the window: it believes in the desktop's 1024 x 768 while the window stays
+// 640 x 480. The picture follows the window as it is, whole and in place,
+// fullscreen asked from the start and after Alt+Enter back; and Alt+Enter is
+// the host's: the frames are those of a run without keys.
+TEST_F(WindowXvfb, AFullscreenRequestWithoutAWindowManagerStillShowsTheWholePicture) {
   Child child;
-  ASSERT_TRUE(Start(child, {"--fps", "1", "--frames", "4", "--shot", "2:f2.png", "--shot", "3:f3.png",
-                            "--shot", "4:f4.png"}));
+  ASSERT_TRUE(Start(child, {"--fullscreen", "--fps", "1", "--frames", "5", "--shot", "1:f1.png", "--shot",
+                            "2:f2.png", "--shot", "3:f3.png", "--shot", "4:f4.png", "--shot", "5:f5.png"}));
   const unsigned long window = WaitForWindow(child);
   ASSERT_NE(window, 0u) << Stderr();
-  wintest::Shell(xvfb_.Display(), "xdotool windowfocus " + std::to_string(window) + " mousemove --window " +
-                                      std::to_string(window) + " 20 20");
-  Image first;
-  ASSERT_TRUE(CaptureUntil(child, window, first, [](const Image& i) { return !i.AllBlack(); }));
+  Focus(window);
+  std::vector<Image> fullscreen, back;
+  Image image;
+  ASSERT_TRUE(CaptureUntil(child, window, image, ShowsGraphics));
+  fullscreen.push_back(image);
   Key("alt+Return");
-  Image after;
-  ASSERT_TRUE(CaptureUntil(child, window, after,
-                           [&](const Image& i) { return !i.AllBlack() && i.rgb != first.rgb; }));
+  ASSERT_TRUE(CaptureUntil(child, window, image, [&](const Image& i) {
+    return ShowsGraphics(i) && i.rgb != fullscreen.front().rgb;
+  }));
+  back.push_back(image);
   const auto code = child.Wait(30000);
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0) << Stderr();
 
+  std::vector<Image> frames(5);
+  for (int n = 1; n <= 5; ++n)
+    ASSERT_TRUE(wintest::ReadPngRgb(Path("f" + std::to_string(n) + ".png"), frames[n - 1]));
+  for (const Image& c : fullscreen) {
+    ASSERT_EQ(c.w, 640);
+    ASSERT_EQ(c.h, 480);
+    EXPECT_EQ(BestMatch(c, frames, {0, 0, 640, 480}), 1.0) << "fullscreen asked";
+  }
+  for (const Image& c : back) {
+    ASSERT_EQ(c.w, 640);
+    ASSERT_EQ(c.h, 480);
+    EXPECT_EQ(BestMatch(c, frames, {0, 0, 640, 480}), 1.0) << "back from fullscreen";
+  }
+
   const std::string ref = wintest::MakeTempDir();
   Child headless;
-  ASSERT_TRUE(headless.Start({Binary(), "--headless", "--frames", "4", "--shot", "2:h2.png", "--shot",
-                              "3:h3.png", "--shot", "4:h4.png"},
+  ASSERT_TRUE(headless.Start({Binary(), "--headless", "--frames", "5", "--shot", "2:h2.png", "--shot",
+                              "3:h3.png", "--shot", "4:h4.png", "--shot", "5:h5.png"},
                              {}, ref));
   ASSERT_EQ(headless.Wait(30000), std::optional<int>(0));
-  for (int n = 2; n <= 4; ++n) {
+  for (int n = 2; n <= 5; ++n) {
     Image shown, keyless;
     ASSERT_TRUE(wintest::ReadPngRgb(Path("f" + std::to_string(n) + ".png"), shown));
     ASSERT_TRUE(wintest::ReadPngRgb(ref + "/h" + std::to_string(n) + ".png", keyless));
@@ -241,10 +207,12 @@ TEST_F(WindowXvfb, ClosingTheWindowIsABreak) {
   Image shown;
   ASSERT_TRUE(CaptureUntil(child, window, shown, [](const Image& i) { return !i.AllBlack(); }));
   std::string why;
-  ASSERT_TRUE(wintest::RequestClose(xvfb_.Display(), window, why)) << why;
+  ASSERT_TRUE(wintest::RequestClose(Display(), window, why)) << why;
+  // A close asked for the window to go: it does not stay on the final screen.
   const auto code = child.Wait(30000);
   ASSERT_TRUE(code.has_value()) << "the program did not end";
   EXPECT_EQ(*code, 255) << Stderr();
+  EXPECT_NE(Stdout().find("user break"), std::string::npos) << Stdout();
 }
 
 // Selection: with no display the window frontend says so in one line and

@@ -104,6 +104,13 @@ bool Xvfb::Start(int width, int height, std::string& why) {
   return true;
 }
 
+void Xvfb::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
 Child::~Child() {
   if (pid_ > 0 && !code_) {
     kill(pid_, SIGKILL);
@@ -112,13 +119,14 @@ Child::~Child() {
 }
 
 bool Child::Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                  const std::string& dir) {
+                  const std::string& dir, const ChildPlaces& places) {
   pid_ = fork();
   if (pid_ < 0) return false;
   if (pid_ == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string outPath = places.stdoutPath.empty() ? dir + "/stdout.txt" : places.stdoutPath;
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (chdir((places.cwd.empty() ? dir : places.cwd).c_str()) != 0) _exit(126);
     int in = open("/dev/null", O_RDONLY);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
@@ -148,6 +156,10 @@ std::optional<int> Child::Poll() {
   return code_;
 }
 
+void Child::Signal(int signal) {
+  if (pid_ > 0 && !Poll()) kill(pid_, signal);
+}
+
 std::optional<int> Child::Wait(int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 20) {
     if (Poll()) return code_;
@@ -175,9 +187,15 @@ std::string Shell(const std::string& display, const std::string& command, int* s
   return out;
 }
 
-unsigned long FindWindow(const std::string& display) {
-  const std::string out = Shell(display, "xdotool search --name '^Tavorin$' 2>/dev/null");
+unsigned long FindWindow(const std::string& display, const std::string& title) {
+  const std::string out = Shell(display, "xdotool search --name '" + title + "' 2>/dev/null");
   return std::strtoul(out.c_str(), nullptr, 10);
+}
+
+std::string WindowName(const std::string& display, unsigned long window) {
+  std::string name = Shell(display, "xdotool getwindowname " + std::to_string(window) + " 2>/dev/null");
+  while (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
 }
 
 namespace {
@@ -314,6 +332,15 @@ double MatchFraction(const Image& window, const Image& frame, const Placement& r
     }
   }
   return static_cast<double>(good) / static_cast<double>(total);
+}
+
+bool OnlyTextColours(const Image& image) {
+  // 0, 2Ah, 15h, 3Fh of the DAC shown as 8 bits.
+  auto level = [](uint8_t v) { return v == 0x00 || v == 0xAA || v == 0x55 || v == 0xFF; };
+  for (std::size_t i = 0; i < image.rgb.size(); ++i) {
+    if (!level(image.rgb[i])) return false;
+  }
+  return !image.rgb.empty();
 }
 
 }  // namespace wintest

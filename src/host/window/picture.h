@@ -1,22 +1,51 @@
-// The picture in host pixels: a frame's 6-bit DAC as a table of 32-bit
-// colours, and the 320 x 200 indices scaled nearest-neighbour into a block of
-// 32-bit pixels. Pure; the presenter hands in SDL's pixel format and memory.
+// The window's picture from one present to the next: what was last drawn
+// into the window's pixels, so that the sharp look draws again only the
+// output pixels whose source pixels changed (about a third of a frame of the
+// animation, a cursor cell of a blinking text screen). Anything else (a new
+// DAC, size, look or target, the crt look, whose light spreads) is drawn
+// whole through the look. Either way the pixels are the look's own.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include "host/look/look.h"
+#include "host/window/scaling.h"
 
 namespace host::window {
 
-using ColourTable = std::array<uint32_t, 256>;
+struct DrawResult {
+  look::Look drawn = look::Look::kSharp;  // sharp where crt does not fit
+  Rect changed;                           // in the target; w == 0: nothing was written
+};
 
-// 0xFF000000 | R << 16 | G << 8 | B, each 6-bit component shown as 8 bits.
-ColourTable ArgbTable(const uint8_t* dac6);
+class PictureUpdater {
+ public:
+  // Draws picture into target in look. The target must still hold what the
+  // last Draw left there, unless Forget was called since.
+  DrawResult Draw(const look::Picture& picture, look::Look look, const look::Target& target);
+  // The target's pixels are no longer what was drawn (a new surface, a
+  // resize): the next Draw draws everything.
+  void Forget() { valid_ = false; }
 
-// Writes every pixel of a w x h block at dst (pitch in pixels) with the
-// frame scaled to it: pixel (x, y) shows the frame pixel under its centre.
-// The sharp look's scaler (host/look), for a mode 13h frame.
-void ScaleNearest(const uint8_t* indices, const ColourTable& colours, uint32_t* dst, int pitchPixels, int w,
-                  int h);
+ private:
+  void Remember(const look::Picture& picture, const look::Target& target);
+  bool FewChanges(const look::Picture& picture) const;
+  Rect DrawChanges(const look::Picture& picture, const look::Target& target);
+
+  look::LookRenderer renderer_;
+  bool valid_ = false;
+  // What the target shows: the picture's indices and DAC in the sharp look.
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> indices_;
+  std::array<uint8_t, 768> dac_{};
+  look::Target target_;
+  std::array<uint32_t, 256> colours_{};
+  std::vector<uint16_t> column_;  // source column under each output column
+  std::vector<int> firstColumn_;  // first output column of each source column, and the width
+  std::vector<int> firstRow_;     // first output row of each source row, and the height
+  std::vector<uint32_t> row_;     // the output row being converted
+};
 
 }  // namespace host::window

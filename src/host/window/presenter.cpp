@@ -1,13 +1,15 @@
 // Window, renderer or window surface. A GPU renderer is used when there is a
 // GPU; a software GL (llvmpipe under Xvfb, say) costs many times more than
-// scaling into the window's surface ourselves, so it is passed over.
+// drawing into the window's surface ourselves, so it is passed over. Either
+// way the picture is drawn by the look at the size it is shown, and only
+// what changed since the last present is drawn and sent.
 #include "host/window/presenter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/window/window_icon.h"
-#include "platform/sinks.h"
 
 namespace host::window {
 
@@ -31,16 +33,34 @@ bool IsSoftwareGl(SDL_Renderer* renderer) {
   return false;
 }
 
+// The surface's channels as the looks write them; false for any layout other
+// than 8 bits a channel in 32-bit pixels.
+bool LookFormatOf(const SDL_PixelFormat* f, look::PixelFormat& out) {
+  if (f->BytesPerPixel != 4 || f->Rmask != 0xFFu << f->Rshift || f->Gmask != 0xFFu << f->Gshift ||
+      f->Bmask != 0xFFu << f->Bshift) {
+    return false;
+  }
+  out = {f->Rshift, f->Gshift, f->Bshift, f->Amask};
+  return true;
+}
+
+SDL_Rect ToSdl(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
 }  // namespace
 
 bool Presenter::Open(const PresenterOptions& options, std::string& error) {
   Close();
   options_ = options;
   if (!CreateWindow(error)) return false;
-  if (UseGpuRenderer()) return true;
   // The same window takes the plain surface: a new one would be a second
   // window to the window system, which tools and users may already hold.
-  return UseSurfaceOrSoftwareRenderer(error);
+  if (!UseGpuRenderer() && !UseSurfaceOrSoftwareRenderer(error)) return false;
+  // Only now: trying a GL renderer makes SDL replace the X window by one of
+  // another visual. The title comes last too, so that a window found by its
+  // name is the one that stays.
+  x11_ = X11Window::For(window_);
+  SDL_SetWindowTitle(window_, "Tavorin");
+  return true;
 }
 
 bool Presenter::CreateWindow(std::string& error) {
@@ -48,10 +68,10 @@ bool Presenter::CreateWindow(std::string& error) {
   SDL_Rect usable{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
   const Size size = DefaultWindowSize(usable.w, usable.h, options_.scale, options_.aspect);
+  windowedSize_ = size;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ =
-      SDL_CreateWindow("Tavorin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+  window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
   if (window_ == nullptr) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     return false;
@@ -66,8 +86,6 @@ bool Presenter::CreateWindow(std::string& error) {
 // renderer asked for stays whatever it is.
 bool Presenter::UseGpuRenderer() {
   const bool asked = std::getenv("SDL_RENDER_DRIVER") != nullptr;
-  // The scale quality is read when a texture is made.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (renderer_ == nullptr && asked) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) return false;
@@ -76,20 +94,11 @@ bool Presenter::UseGpuRenderer() {
     renderer_ = nullptr;
     return false;
   }
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               platform::kScreenWidth, platform::kScreenHeight);
-  if (texture_ == nullptr) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-    return false;
-  }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  // The picture is opaque; an alpha format would otherwise be blended.
-  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   SDL_RendererInfo info;
-  vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-           (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-  Upload(FrameCopy{});
+  const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+  vsync_ =
+      known && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  gl_ = known && info.name != nullptr && std::strncmp(info.name, "opengl", 6) == 0;
   return true;
 }
 
@@ -103,10 +112,10 @@ bool Presenter::UseSurfaceOrSoftwareRenderer(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     surface = SDL_GetWindowSurface(window_);
   }
-  if (surface != nullptr && surface->format->BytesPerPixel == 4) {
+  look::PixelFormat format;
+  if (surface != nullptr && LookFormatOf(surface->format, format)) {
     surfacePath_ = true;
     lastSurface_ = nullptr;
-    Upload(FrameCopy{});
     return true;
   }
   // A 16- or 24-bit screen: SDL's software renderer converts for us.
@@ -116,33 +125,38 @@ bool Presenter::UseSurfaceOrSoftwareRenderer(std::string& error) {
     Close();
     return false;
   }
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               platform::kScreenWidth, platform::kScreenHeight);
-  if (texture_ == nullptr) {
-    error = std::string("cannot make the picture's texture: ") + SDL_GetError();
-    Close();
-    return false;
-  }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   vsync_ = false;
-  Upload(FrameCopy{});
+  gl_ = false;
   return true;
 }
 
 void Presenter::Close() {
+  x11_.reset();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  Abandon();
+}
+
+void Presenter::Abandon() {
+  x11_.reset();
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
   surfacePath_ = false;
   lastSurface_ = nullptr;
   vsync_ = false;
+  gl_ = false;
+  laidOut_ = false;
+  textureSize_ = {};
+  updater_.Forget();
 }
 
 Uint32 Presenter::WindowId() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
+
+void Presenter::SetTitle(const std::string& title) {
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
+}
 
 std::string Presenter::Describe() const {
   if (surfacePath_) return "window surface";
@@ -156,80 +170,115 @@ std::string Presenter::Describe() const {
 void Presenter::ToggleFullscreen() {
   if (window_ == nullptr) return;
   options_.fullscreen = !options_.fullscreen;
+  if (options_.fullscreen) SDL_GetWindowSize(window_, &windowedSize_.w, &windowedSize_.h);
   SDL_SetWindowFullscreen(window_, options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Without a window manager the window never changed, but SDL believes it
+  // did, and believes so after the way back too unless told the size again.
+  if (!options_.fullscreen && windowedSize_.w > 0)
+    SDL_SetWindowSize(window_, windowedSize_.w, windowedSize_.h);
+  SizeChanged();
 }
 
-void Presenter::Upload(const FrameCopy& frame) {
-  if (surfacePath_) {
-    // Drawn at Draw, when the surface's size and format are known.
-    pixels_ = frame.pixels;
-    dac_ = frame.dac;
-    return;
-  }
-  if (texture_ == nullptr) return;
-  const ColourTable colours = ArgbTable(frame.dac.data());
-  void* memory = nullptr;
-  int pitch = 0;
-  // Locked memory is write-only: every pixel is written.
-  if (SDL_LockTexture(texture_, nullptr, &memory, &pitch) != 0) return;
-  const uint8_t* source = frame.pixels.data();
-  for (int y = 0; y < platform::kScreenHeight; ++y) {
-    auto* row =
-        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(memory) + static_cast<std::ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < platform::kScreenWidth; ++x) row[x] = colours[*source++];
-  }
-  SDL_UnlockTexture(texture_);
+void Presenter::SizeChanged() {
+  laidOut_ = false;
+  resend_ = true;
 }
 
-void Presenter::Draw() {
-  if (surfacePath_) {
-    DrawSurface();
-  } else if (renderer_ != nullptr) {
-    DrawRenderer();
-  }
+void Presenter::LayOut(Size drawable) {
+  WindowSizes sizes;
+  SDL_GetWindowSize(window_, &sizes.points.w, &sizes.points.h);
+  sizes.drawable = drawable;
+  if (x11_) sizes.server = x11_->ServerSize();
+  reported_ = drawable;
+  usable_ = UsableDrawable(sizes);
+  rect_ = PictureRect(usable_.w, usable_.h, options_.aspect, options_.integer);
+  laidOut_ = true;
+  resend_ = true;
+  updater_.Forget();
 }
 
-void Presenter::DrawRenderer() {
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
-  const Rect r = PictureRect(w, h, options_.aspect, options_.integer);
-  const SDL_Rect dst{r.x, r.y, r.w, r.h};
+look::Look Presenter::Present(const look::Picture& picture, look::Look look) {
+  if (surfacePath_) return PresentSurface(picture, look);
+  if (renderer_ != nullptr) return PresentRenderer(picture, look);
+  return look;
+}
+
+look::Look Presenter::PresentSurface(const look::Picture& picture, look::Look look) {
+  // A resize makes a new surface; the old pointer must not be kept.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  look::PixelFormat format;
+  if (surface == nullptr || !LookFormatOf(surface->format, format)) return look;
+  if (!laidOut_ || surface != lastSurface_ || Size{surface->w, surface->h} != reported_) {
+    LayOut({surface->w, surface->h});
+    lastSurface_ = surface;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return look;
+  if (resend_) {
+    // The bars are black once; the surface keeps them between presents.
+    const SDL_Rect all{0, 0, usable_.w, usable_.h};
+    SDL_FillRect(surface, &all, SDL_MapRGB(surface->format, 0, 0, 0));
+    updater_.Forget();
+  }
+  auto* origin = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                             static_cast<std::ptrdiff_t>(rect_.y) * surface->pitch) +
+                 rect_.x;
+  const DrawResult result =
+      updater_.Draw(picture, look, {origin, surface->pitch / 4, rect_.w, rect_.h, format});
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (resend_) {
+    const SDL_Rect all{0, 0, usable_.w, usable_.h};
+    SDL_UpdateWindowSurfaceRects(window_, &all, 1);
+  } else if (result.changed.w > 0) {
+    const Rect& c = result.changed;
+    const SDL_Rect dst{rect_.x + c.x, rect_.y + c.y, c.w, c.h};
+    SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
+  }
+  resend_ = false;
+  return result.drawn;
+}
+
+bool Presenter::MakeTexture() {
+  if (texture_ != nullptr && textureSize_ == Size{rect_.w, rect_.h}) return true;
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rect_.w, rect_.h);
+  textureSize_ = texture_ != nullptr ? Size{rect_.w, rect_.h} : Size{};
+  if (texture_ == nullptr) return false;
+  // The picture is opaque and drawn at its size; nothing is blended or scaled.
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  pixels_.assign(static_cast<std::size_t>(rect_.w) * rect_.h, 0);
+  updater_.Forget();
+  return true;
+}
+
+look::Look Presenter::PresentRenderer(const look::Picture& picture, look::Look look) {
+  Size output;
+  if (SDL_GetRendererOutputSize(renderer_, &output.w, &output.h) != 0) {
+    SDL_GetWindowSize(window_, &output.w, &output.h);
+  }
+  if (!laidOut_ || output != reported_) LayOut(output);
+  if (rect_.w <= 0 || rect_.h <= 0 || !MakeTexture()) return look;
+  if (resend_) updater_.Forget();
+  const DrawResult result =
+      updater_.Draw(picture, look, {pixels_.data(), rect_.w, rect_.w, rect_.h, look::kArgb8888});
+  if (result.changed.w == 0 && !resend_) return result.drawn;
+  const Rect& c = result.changed;
+  if (c.w > 0) {
+    const SDL_Rect part = ToSdl(c);
+    SDL_UpdateTexture(texture_, &part, pixels_.data() + static_cast<std::ptrdiff_t>(c.y) * rect_.w + c.x,
+                      rect_.w * 4);
+  }
+  // A GL renderer draws from the bottom of the size SDL believes in; where
+  // the window is smaller, the picture's place moves down by the difference.
+  SDL_Rect dst = ToSdl(rect_);
+  if (gl_) dst.y += reported_.h - usable_.h;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
-}
-
-void Presenter::DrawSurface() {
-  // A resize makes a new surface; the old pointer must not be kept.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
-  const Rect r = PictureRect(surface->w, surface->h, options_.aspect, options_.integer);
-  ColourTable colours;
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = SDL_MapRGB(surface->format, platform::DacTo8(static_cast<uint8_t>(dac_[3 * i] & 0x3F)),
-                            platform::DacTo8(static_cast<uint8_t>(dac_[3 * i + 1] & 0x3F)),
-                            platform::DacTo8(static_cast<uint8_t>(dac_[3 * i + 2] & 0x3F)));
-  }
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  // The bars are black once; the surface keeps them between frames.
-  const Size size{surface->w, surface->h};
-  const bool whole = surface != lastSurface_ || size != lastSize_ || r != lastRect_;
-  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  auto* origin = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                             static_cast<std::ptrdiff_t>(r.y) * surface->pitch) +
-                 r.x;
-  ScaleNearest(pixels_.data(), colours, origin, surface->pitch / 4, r.w, r.h);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole) {
-    SDL_UpdateWindowSurface(window_);
-  } else {
-    const SDL_Rect dst{r.x, r.y, r.w, r.h};
-    SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
-  }
-  lastSurface_ = surface;
-  lastSize_ = size;
-  lastRect_ = r;
+  resend_ = false;
+  return result.drawn;
 }
 
 double Presenter::RefreshHz() const {

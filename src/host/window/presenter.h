@@ -1,17 +1,20 @@
-// The window itself: an SDL window and the picture in it, converted through
-// the frame's own DAC and drawn letterboxed, nearest-neighbour. Main thread
-// only; events and timing are the frontend's.
+// The window itself: an SDL window and the picture in it, drawn in a look
+// at the size it is shown, letterboxed in black. Laid out from what the
+// window really is in pixels (the drawable, cut to the window the X server
+// has). Main thread only; events and timing are the frontend's.
 #pragma once
 
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "host/frame_mailbox.h"
+#include "host/look/look.h"
 #include "host/window/picture.h"
 #include "host/window/scaling.h"
+#include "host/window/x11_window.h"
 
 namespace host::window {
 
@@ -28,15 +31,29 @@ class Presenter {
 
   bool Open(const PresenterOptions& options, std::string& error);
   void Close();
+  // The display is gone: forget the window without a call to SDL, which
+  // would talk to a server that is no longer there.
+  void Abandon();
   bool IsOpen() const { return window_ != nullptr; }
   Uint32 WindowId() const;
+  // The X11 side of the window; nullptr elsewhere.
+  X11Window* X11() const { return x11_.get(); }
 
+  void SetTitle(const std::string& title);
   void ToggleFullscreen();
   bool Fullscreen() const { return options_.fullscreen; }
-  // Takes a frame for the next Draw.
-  void Upload(const FrameCopy& frame);
-  // Draws the picture into its letterbox, black around it, and shows it.
-  void Draw();
+  // The window's size changed, or may have: lay out again from what it now
+  // is; the next Present draws everything.
+  void SizeChanged();
+  // The window was uncovered: the next Present sends everything again.
+  void Exposed() { resend_ = true; }
+
+  // Draws picture in look where the picture goes, and shows what changed.
+  // Returns the look drawn (sharp where crt does not fit).
+  look::Look Present(const look::Picture& picture, look::Look look);
+  // The picture's place in the drawable, in pixels.
+  Rect PictureArea() const { return rect_; }
+
   // The display's refresh rate (60 when it is not known).
   double RefreshHz() const;
   // Whether presenting waits for the vertical retrace (a GPU renderer with
@@ -49,23 +66,35 @@ class Presenter {
   bool CreateWindow(std::string& error);
   bool UseGpuRenderer();
   bool UseSurfaceOrSoftwareRenderer(std::string& error);
-  void DrawRenderer();
-  void DrawSurface();
+  bool MakeTexture();
+  void LayOut(Size drawable);
+  look::Look PresentSurface(const look::Picture& picture, look::Look look);
+  look::Look PresentRenderer(const look::Picture& picture, look::Look look);
 
   PresenterOptions options_;
   SDL_Window* window_ = nullptr;
-  // With a GPU: a renderer and a streaming texture. Without one (or with
-  // only a software GL): the window's own surface, drawn by ScaleNearest,
-  // which costs a fraction of SDL's software renderer.
+  std::unique_ptr<X11Window> x11_;
+  Size windowedSize_;  // to go back to from fullscreen
+  // With a GPU (or a 16- or 24-bit screen): a renderer and a streaming
+  // texture of the picture's size, filled from pixels_. Otherwise the
+  // window's own surface, drawn into directly.
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  Size textureSize_;
+  bool gl_ = false;
   bool vsync_ = false;
   bool surfacePath_ = false;
   SDL_Surface* lastSurface_ = nullptr;
-  Size lastSize_;
-  Rect lastRect_;
-  std::array<uint8_t, 64000> pixels_{};
-  std::array<uint8_t, 768> dac_{};
+  std::vector<uint32_t> pixels_;
+  PictureUpdater updater_;
+
+  // The layout: the drawable's size as SDL reports it, the part of it the
+  // window really has, the picture's place there.
+  bool laidOut_ = false;
+  Size reported_;
+  Size usable_;
+  Rect rect_;
+  bool resend_ = true;  // everything goes to the screen at the next Present
 };
 
 }  // namespace host::window

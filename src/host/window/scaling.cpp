@@ -65,6 +65,15 @@ Rect PictureRect(int w, int h, bool aspect, bool integer) {
   return Centred(w, h, pw, ph);
 }
 
+Size UsableDrawable(const WindowSizes& sizes) {
+  Size usable = sizes.drawable.w > 0 && sizes.drawable.h > 0 ? sizes.drawable : sizes.points;
+  if (sizes.server && sizes.server->w > 0 && sizes.server->h > 0) {
+    usable.w = std::min(usable.w, sizes.server->w);
+    usable.h = std::min(usable.h, sizes.server->h);
+  }
+  return {std::max(usable.w, 0), std::max(usable.h, 0)};
+}
+
 std::string ScaleRefusal(int scale, bool aspect, int screenW, int screenH) {
   if (scale <= 0 || screenW <= 0 || screenH <= 0) return {};
   const Size base = BaseSize(aspect);

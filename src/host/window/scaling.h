@@ -4,6 +4,7 @@
 // a display.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace host::window {
@@ -39,6 +40,19 @@ Size DefaultWindowSize(int usableW, int usableH, int scale, bool aspect);
 // pixels: whole multiples of 320 x 200. When not even one frame row a row
 // fits, the plain fit rather than a cropped picture.
 Rect PictureRect(int w, int h, bool aspect, bool integer);
+
+// What SDL and the display server say of a window's size.
+struct WindowSizes {
+  Size points;                 // SDL_GetWindowSize: the window in the desktop's units
+  Size drawable;               // the renderer's output or the window surface, in pixels
+  std::optional<Size> server;  // the window as the display server has it, where it can say (X11)
+};
+
+// The pixels the picture is laid out in: the drawable, in pixels, never the
+// window's points (a high-DPI screen has more of them), cut to the window the
+// server really has: without a window manager a fullscreen request changes
+// only SDL's idea of the size. The points only when no drawable is known.
+Size UsableDrawable(const WindowSizes& sizes);
 
 // The one line that refuses --scale N when its window would be larger than a
 // screen of screenW x screenH, naming the largest that fits; empty when it

@@ -26,6 +26,8 @@ KeyMeaning MeaningOfKey(SDL_Scancode scancode, uint16_t sdlMod, bool repeat) {
     chord = KeyAction::kScreenshot;
   } else if (ctrlOnly && scancode == SDL_SCANCODE_F7) {
     chord = KeyAction::kToggleRecording;
+  } else if (altOnly && scancode == SDL_SCANCODE_L) {
+    chord = KeyAction::kToggleLook;
   } else if (mods.ctrl && scancode == SDL_SCANCODE_PAUSE) {
     chord = KeyAction::kBreak;
   }

@@ -18,6 +18,7 @@ enum class KeyAction {
   kToggleFullscreen,  // Alt+Enter
   kScreenshot,        // Ctrl+F5
   kToggleRecording,   // Ctrl+F7
+  kToggleLook,        // Alt+L
 };
 
 struct KeyMeaning {
