@@ -188,11 +188,11 @@ TEST_F(VideoRecorder, RecordingsStartedBeforeTheLastOneFinishedGetNamesOfTheirOw
   recorder_test::InDirectory here(dir.Path());
   DemoLikeFrames demo;
   std::string first, second, error;
-  auto a = host::MakeNumberedVideoRecorder(0, first, error);
+  auto a = host::MakeNumberedVideoRecorder(0, host::Look::kSharp, first, error);
   ASSERT_TRUE(a) << error;
   for (uint64_t n = 1; n <= 20; ++n) a->FrameFinished(demo.Next().View(n, 0));
   // The next one is chosen while the first is still being finished.
-  auto b = host::MakeNumberedVideoRecorder(0, second, error);
+  auto b = host::MakeNumberedVideoRecorder(0, host::Look::kSharp, second, error);
   ASSERT_TRUE(b) << error;
   b->FrameFinished(demo.Next().View(21, 0));
   EXPECT_EQ(b->Finish(0), "");

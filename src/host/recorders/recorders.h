@@ -67,9 +67,6 @@ std::unique_ptr<Recorder> MakeVideoRecorder(const std::string& path, double fps,
 // reserved now; path is its full name.
 std::unique_ptr<Recorder> MakeNumberedVideoRecorder(double fps, Look look, std::string& path,
                                                     std::string& error, BreakCheck breakPending = {});
-// Sharp, for a caller that has no look yet.
-std::unique_ptr<Recorder> MakeNumberedVideoRecorder(double fps, std::string& path, std::string& error,
-                                                    BreakCheck breakPending = {});
 bool FfmpegAvailable();
 
 // An indexed 8-bit PNG of the frame's own indices and palette (6-bit DAC shown

@@ -499,9 +499,4 @@ std::unique_ptr<Recorder> MakeNumberedVideoRecorder(double fps, Look look, std::
   });
 }
 
-std::unique_ptr<Recorder> MakeNumberedVideoRecorder(double fps, std::string& path, std::string& error,
-                                                    BreakCheck breakPending) {
-  return MakeNumberedVideoRecorder(fps, Look::kSharp, path, error, std::move(breakPending));
-}
-
 }  // namespace host

@@ -501,7 +501,7 @@ void WindowFrontend::ToggleRecording() {
   std::string path, error;
   HostKeyboard& keys = session_->Keys();
   auto recorder =
-      MakeNumberedVideoRecorder(session_->Fps(), path, error, [&keys] { return keys.BreakPending(); });
+      MakeNumberedVideoRecorder(session_->Fps(), look_, path, error, [&keys] { return keys.BreakPending(); });
   if (!recorder) {
     std::fprintf(stderr, "tavorin: %s\n", error.c_str());
     outputFailed_ = true;
