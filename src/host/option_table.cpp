@@ -403,8 +403,23 @@ std::string ManPage() {
       << ".SH EXAMPLES\n.TP\ntavorin \\-\\-headless \\-\\-frames 150 \\-\\-record demo.gif\n"
          "a GIF of the first 150 frames, made at once\n"
          ".TP\ntavorin \\-\\-frontend terminal \\-\\-term\\-graphics 256\n"
-         "the demonstration in a terminal of 256 colours\n";
+         "the demonstration in a terminal of 256 colours\n"
+      << ".SH COPYRIGHT\n"
+         "Tavorin is free software under the GNU General Public License, version 3 or later.\n"
+         "The text screen's ROM fonts are made from The Ultimate Oldschool PC Font Pack by VileR "
+         "(https://int10h.org/oldschool\\-pc\\-fonts/), \\(co 2015\\(en2016 VileR, licensed under the "
+         "Creative Commons Attribution\\-ShareAlike 4.0 International licence "
+         "(https://creativecommons.org/licenses/by\\-sa/4.0/).\n";
   return out.str();
+}
+
+std::string VersionText() {
+  return "tavorin " TAVORIN_VERSION
+         "\n"
+         "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+         "The text screen's fonts are made from The Ultimate Oldschool PC Font Pack by VileR\n"
+         "(https://int10h.org/oldschool-pc-fonts/), (c) 2015-2016 VileR, licensed under\n"
+         "CC BY-SA 4.0 (https://creativecommons.org/licenses/by-sa/4.0/).\n";
 }
 
 }  // namespace host

@@ -83,5 +83,7 @@ std::string OptionExpects(const OptionInfo& option);
 // --help, its lines wrapped to width columns at spaces.
 std::string HelpText(std::size_t width = 80);
 std::string ManPage();  // roff, section 6
+// --version: the build's version, the licence and the fonts' author and licence.
+std::string VersionText();
 
 }  // namespace host

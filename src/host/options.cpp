@@ -459,7 +459,7 @@ ParseResult Parser::Parse(int argc, const char* const* argv) {
     return result;
   }
   if (information_[static_cast<int>(Information::kVersion)]) {
-    result.exitCode = Print("tavorin " TAVORIN_VERSION "\n", "version");
+    result.exitCode = Print(VersionText(), "version");
     return result;
   }
   if (information_[static_cast<int>(Information::kManualPage)]) {
