@@ -1,9 +1,13 @@
 // The page's last line: a normal end, a run-time error in the program's
-// words, any other end quoting what the program wrote last, and the note
-// when mode 13h hid the report.
+// words, any other end quoting what the program wrote last (the last line of
+// the text screen), and the note when mode 13h hid the report.
 #include "host/web/ending.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/system.h"
 
@@ -43,6 +47,36 @@ TEST_F(Ending, SaysHowTheProgramEnded) {
   for (const Case& c : cases) {
     rt::ErrorAddress = c.errorAddress;
     EXPECT_EQ(EndingLine(c.code, c.lastLine, c.inGraphics), c.says);
+  }
+}
+
+TEST(LastTextLine, IsTheLowestRowWithTextInIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> rows;  // row, text from column 0
+    uint8_t columns;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a blank screen", {}, 80, ""},
+      {"the report under the title", {{0, "Tavorin: 6/98"}, {3, "user break  "}}, 80, "user break"},
+      {"blanks in NUL and FFh",
+       {{2, std::string("ab\0\xFF", 4) + "c"}, {4, std::string("\0\xFF  ", 4)}},
+       80,
+       "ab  c"},
+      {"characters outside ASCII", {{1, "caf\x82 \x01"}}, 80, "caf? ?"},
+      {"the bottom row of 40 columns", {{24, "end"}}, 40, "end"},
+  };
+  for (const Case& c : cases) {
+    platform::TextScreen screen;
+    screen.columns = c.columns;
+    for (uint16_t& cell : screen.cells) cell = 0x0720;
+    for (const auto& [row, text] : c.rows) {
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        screen.cells[row * c.columns + i] = static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(text[i]));
+      }
+    }
+    EXPECT_EQ(LastTextLine(screen), c.says) << c.what;
   }
 }
 

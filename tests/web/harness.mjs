@@ -12,16 +12,19 @@ import { readIndexedPng } from './png.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const pageDir = process.env.TAVORIN_WEB_PAGE_DIR || path.join(root, 'build-web/page');
+// The presenting cases alone, for figures.mjs.
+export const costDir = path.join(root, 'tests/web/cost');
 export const binary = process.env.TAVORIN_BINARY || path.join(root, 'build/src/host/tavorin');
 
-// python3 -m http.server on 127.0.0.1 at a free port; resolves to its address.
-export function startServer() {
+// python3 -m http.server on 127.0.0.1 at a free port, serving dir (the
+// page unless told); resolves to its address.
+export function startServer(dir = pageDir) {
   return new Promise((resolve, reject) => {
-    if (!fs.existsSync(path.join(pageDir, 'index.html'))) {
-      reject(new Error(`no page in ${pageDir}: build it first (tools/web.sh --build-only)`));
+    if (!fs.existsSync(path.join(dir, 'index.html'))) {
+      reject(new Error(`no page in ${dir}: build it first (tools/web.sh --build-only)`));
       return;
     }
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', pageDir],
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
                          { stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     server.stdout.on('data', (chunk) => {
@@ -34,22 +37,26 @@ export function startServer() {
   });
 }
 
-export function launchBrowser() {
+// extraArgs: more of chromium's switches (a later one wins over an earlier);
+// gpu: without --disable-gpu.
+export function launchBrowser({ extraArgs = [], gpu = false } = {}) {
   return chromium.launch({
     executablePath: process.env.TAVORIN_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     // playwright gives each launch a fresh profile, and --no-sandbox unless
     // the sandbox is asked for; root cannot have it.
     chromiumSandbox: process.getuid?.() !== 0,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+    args: [...(gpu ? [] : ['--disable-gpu']), '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required', ...extraArgs],
   });
 }
 
 // A page of the site at query; every request elsewhere is refused and kept,
-// and so is every error the page reports.
-export async function openPage(browser, server, query = '') {
-  const context = await browser.newContext({ viewport: { width: 960, height: 780 }, acceptDownloads: true });
+// and so is every error the page reports. view: the viewport's CSS size and
+// its device pixels to a CSS pixel.
+export async function openPage(browser, server, query = '', view = {}) {
+  const { width = 960, height = 780, deviceScaleFactor = 1 } = view;
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor, acceptDownloads: true });
   const page = await context.newPage();
   const outside = [], errors = [];
   await context.route('**/*', (route) => {

@@ -13,6 +13,21 @@ namespace {
 constexpr int kUserBreak = 255;  // a break reports itself, whatever address is left
 }
 
+std::string LastTextLine(const platform::TextScreen& screen) {
+  for (int row = screen.rows - 1; row >= 0; --row) {
+    std::string line;
+    for (int column = 0; column < screen.columns; ++column) {
+      const auto c =
+          static_cast<uint8_t>(screen.cells[static_cast<std::size_t>(row * screen.columns + column)]);
+      // NUL and FFh show as blanks, as a space does.
+      line += c == 0 || c == 0xFF ? ' ' : (c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) return line;
+  }
+  return {};
+}
+
 std::string EndingLine(int exitCode, std::string_view lastLine, bool inGraphics) {
   constexpr std::string_view kAgain = " Reload the page to run it again.";
   const std::string code = std::to_string(exitCode);

@@ -5,7 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sinks.h"
+
 namespace host::web {
+
+// The last row of the text screen that holds anything but blanks, without
+// its trailing blanks (characters outside ASCII as '?'); empty when none.
+// Text memory holds it whether or not a text mode shows.
+std::string LastTextLine(const platform::TextScreen& screen);
 
 // exitCode as RunProgram returned it; the runtime's error address says
 // whether it was a run-time error. lastLine: the last line the program wrote
