@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "runtime/system.h"
@@ -50,34 +50,54 @@ TEST_F(Ending, SaysHowTheProgramEnded) {
   }
 }
 
-TEST(LastTextLine, IsTheLowestRowWithTextInIt) {
+TEST(LastLine, IsTheLastLineOfTheStreamWithTextInIt) {
+  using namespace std::literals;
+  // Each case: what the program wrote, one Write or cursor step at a time.
+  struct Step {
+    std::string_view bytes;  // empty: a step of the cursor to toColumn, toRow instead
+    int toColumn = 0, toRow = 0;
+  };
   struct Case {
     const char* what;
-    std::vector<std::pair<int, std::string>> rows;  // row, text from column 0
-    uint8_t columns;
+    std::vector<Step> steps;
     const char* says;
   };
   const Case cases[] = {
-      {"a blank screen", {}, 80, ""},
-      {"the report under the title", {{0, "Tavorin: 6/98"}, {3, "user break  "}}, 80, "user break"},
-      {"blanks in NUL and FFh",
-       {{2, std::string("ab\0\xFF", 4) + "c"}, {4, std::string("\0\xFF  ", 4)}},
-       80,
-       "ab  c"},
-      {"characters outside ASCII", {{1, "caf\x82 \x01"}}, 80, "caf? ?"},
-      {"the bottom row of 40 columns", {{24, "end"}}, 40, "end"},
+      {"nothing", {}, ""},
+      {"the report after the title",
+       {{"Tavorin: 6/98  Tavorin\r\n\r\n"}, {"^C"}, {"\r\n"}, {"user break"}, {"\r\n"}},
+       "user break"},
+      {"blank lines and trailing blanks",
+       {{"Numeric co-processor required  \r\n"}, {"\r\n   \r\n"}},
+       "Numeric co-processor required"},
+      {"a line being written", {{"done\r\n"}, {"Runtime error 203"}}, "Runtime error 203"},
+      {"carriage return, backspace and bell", {{"abcdef\rXY\b\bz\a"}}, "zYcdef"},
+      {"characters outside ASCII", {{"caf\x82 \x01\xFF\x00."sv}}, "caf? ?  ."},
+      {"a cursor step to another row ends the line", {{"first"}, {{}, 1, 5}, {"   "}}, "first"},
+      {"a step along the row overwrites", {{"abcdef"}, {{}, 3, 1}, {"X"}}, "abXdef"},
   };
   for (const Case& c : cases) {
-    platform::TextScreen screen;
-    screen.columns = c.columns;
-    for (uint16_t& cell : screen.cells) cell = 0x0720;
-    for (const auto& [row, text] : c.rows) {
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        screen.cells[row * c.columns + i] = static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(text[i]));
+    LastLine last;
+    int row = 1;
+    for (const Step& step : c.steps) {
+      if (!step.bytes.empty()) {
+        last.Write(step.bytes);
+      } else {
+        last.MoveCursor(1, row, step.toColumn, step.toRow);
+        row = step.toRow;
       }
     }
-    EXPECT_EQ(LastTextLine(screen), c.says) << c.what;
+    EXPECT_EQ(last.Text(), c.says) << c.what;
   }
+
+  // Clearing the line's end or the screen takes the text with it.
+  LastLine last;
+  last.Write("report\r\nabcdef");
+  last.MoveCursor(7, 2, 4, 2);
+  last.ClearLineEnd();
+  EXPECT_EQ(last.Text(), "abc");
+  last.ClearScreen();
+  EXPECT_EQ(last.Text(), "");
 }
 
 }  // namespace

@@ -52,13 +52,13 @@ export function launchBrowser({ extraArgs = [], gpu = false } = {}) {
 }
 
 // A page of the site at query; every request elsewhere is refused and kept,
-// and so is every error the page reports. view: the viewport's CSS size and
+// and so is every error the page reports, and every line of its console. view: the viewport's CSS size and
 // its device pixels to a CSS pixel.
 export async function openPage(browser, server, query = '', view = {}) {
   const { width = 960, height = 780, deviceScaleFactor = 1 } = view;
   const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor, acceptDownloads: true });
   const page = await context.newPage();
-  const outside = [], errors = [];
+  const outside = [], errors = [], consoleLines = [];
   await context.route('**/*', (route) => {
     const url = route.request().url();
     if (url.startsWith(server.origin + '/')) return route.continue();
@@ -66,14 +66,21 @@ export async function openPage(browser, server, query = '', view = {}) {
     return route.abort();
   });
   page.on('pageerror', (e) => errors.push(e.message));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('console', (m) => {
+    consoleLines.push(m.text());
+    if (m.type() === 'error') errors.push(m.text());
+  });
   await page.goto(`${server.origin}/${query}`);
-  return { page, outside, errors, close: () => context.close() };
+  return { page, outside, errors, consoleLines, close: () => context.close() };
 }
 
 export const state = (page) => page.evaluate(() => window.tavorin?.state);
 export const line = (page) => page.locator('#line').textContent();
-export const textScreen = (page) => page.locator('#text').textContent();
+// The machine's text screen through window.tavorin: {rows, cursor, shown}.
+export const textScreen = (page) => page.evaluate(() => window.tavorin.textScreen());
+// Waits until a row of the text screen holds text.
+export const waitForText = (page, text) =>
+  page.waitForFunction((t) => (window.tavorin?.textScreen?.()?.rows ?? []).some((row) => row.includes(t)), text);
 export const ended = (page) => page.evaluate(() => window.tavorin.ended);
 
 // The newest frame as plain arrays, or null.

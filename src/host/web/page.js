@@ -198,33 +198,53 @@ var TavorinPage = (function () {
   // the browser's touches it: sharp pixels stay sharp at any zoom, and crt's
   // lines fall on the display's own.
   function measured(entry) {
-    var box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-    if (box) return [box.inlineSize, box.blockSize];
     var css = entry.contentRect;
-    return [Math.round(css.width * devicePixelRatio), Math.round(css.height * devicePixelRatio)];
+    var w = Math.round(css.width * devicePixelRatio), h = Math.round(css.height * devicePixelRatio);
+    // The device pixel box is the exact one, snapped as the display draws
+    // it; a device scale emulated by devtools leaves it at the real scale.
+    var box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+    if (box && Math.abs(box.inlineSize - w) <= 1 && Math.abs(box.blockSize - h) <= 1) {
+      return [box.inlineSize, box.blockSize];
+    }
+    return [w, h];
   }
 
   function resized(size) {
+    if (canvasSize && canvasSize[0] === size[0] && canvasSize[1] === size[1]) return;
     canvasSize = size;
     if (ready) _tavorin_resize(size[0], size[1]);
   }
 
   function watchSize() {
+    var canvas = el.canvas, observer = null;
+    var measure = function () {
+      var r = canvas.getBoundingClientRect();
+      resized(measured({ contentRect: { width: r.width, height: r.height } }));
+    };
     if (window.ResizeObserver) {
-      var observer = new ResizeObserver(function (entries) { resized(measured(entries[entries.length - 1])); });
+      observer = new ResizeObserver(function (entries) { resized(measured(entries[entries.length - 1])); });
       try {
-        observer.observe(el.canvas, { box: 'device-pixel-content-box' });
+        observer.observe(canvas, { box: 'device-pixel-content-box' });
       } catch (e) {
-        observer.observe(el.canvas);
+        observer.observe(canvas);
       }
     } else {
-      var measure = function () {
-        var r = el.canvas.getBoundingClientRect();
-        resized([Math.round(r.width * devicePixelRatio), Math.round(r.height * devicePixelRatio)]);
-      };
       window.addEventListener('resize', measure);
       measure();
     }
+    // A new device scale with the same CSS size (another display) resizes
+    // nothing the observer sees.
+    var watchScale = function () {
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + devicePixelRatio + 'dppx)');
+      var changed = function () {
+        query.removeEventListener('change', changed);
+        measure();
+        watchScale();
+      };
+      query.addEventListener('change', changed);
+    };
+    watchScale();
   }
 
   function textScreen() {

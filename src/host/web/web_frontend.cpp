@@ -43,6 +43,7 @@ WebFrontend::WebFrontend(look::Look look) : painter_(look) {}
 
 int WebFrontend::Run(PageSession& session) {
   session_ = &session;
+  session.SetText(&lastLine_);
   session.AddDisplaySink(this);
   session.AddAudioSink(this);
   // While sound runs the pump needs the thread well within its lead.
@@ -60,8 +61,7 @@ int WebFrontend::Run(PageSession& session) {
   pump_.reset();
   Present();  // the last screen, whether or not the page draws again
   PageSetState(static_cast<int>(PageState::kEnded));
-  const platform::TextScreen* text = CaptureText();
-  PageEnded(code, EndingLine(code, LastTextLine(*text), mode_ == kGraphicsMode).c_str());
+  PageEnded(code, EndingLine(code, lastLine_.Text(), mode_ == kGraphicsMode).c_str());
   return code;
 }
 

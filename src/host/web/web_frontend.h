@@ -14,6 +14,7 @@
 #include "host/frame_mailbox.h"
 #include "host/look/look.h"
 #include "host/web/canvas_painter.h"
+#include "host/web/ending.h"
 #include "host/web/page_session.h"
 #include "host/web/speaker_pump.h"
 #include "platform/sinks.h"
@@ -66,6 +67,7 @@ class WebFrontend : platform::DisplaySink, platform::AudioSink {
   std::unique_ptr<DisplayState> presented_ = std::make_unique<DisplayState>();
   std::unique_ptr<TextCopy> text_ = std::make_unique<TextCopy>();
   std::unique_ptr<platform::TextScreen> captured_ = std::make_unique<platform::TextScreen>();
+  LastLine lastLine_;  // the text stream's, for the line that says how the program ended
   bool fallbackSaid_ = false;
   std::vector<uint8_t> shot_;
   uint64_t shotNumber_ = 0;
