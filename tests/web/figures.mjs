@@ -5,7 +5,7 @@
 // (cost/index.html).
 // Usage (after tools/web.sh --build-only):
 //   node figures.mjs [--seconds N] [--query '?look=crt'] [--view WxH[@DPR]]
-//                    [--headless new|old] [--gpu] [--cpu-only]
+//                    [--headless new|old] [--gpu] [--cpu-only] [--without put|present]
 //   node figures.mjs --case idle|raf|put|put-timer|put-desync|webgl|bitmap|worker [--size device|small] ...
 import fs from 'node:fs';
 import path from 'node:path';
@@ -23,8 +23,17 @@ const { values: opt } = parseArgs({
     'cpu-only': { type: 'boolean', default: false },
     case: { type: 'string' },
     size: { type: 'string', default: 'device' },
+    // What the page's CPU is made of: without putting its pictures on the
+    // canvas (the program and the drawing), or without presenting at all
+    // (the program alone).
+    without: { type: 'string' },
   },
 });
+const stubs = {
+  put: () => { CanvasRenderingContext2D.prototype.putImageData = function () {}; },
+  present: () => { window.requestAnimationFrame = () => 0; },
+};
+if (opt.without && !stubs[opt.without]) throw new Error(`--without: '${opt.without}' is not put or present`);
 const seconds = Number(opt.seconds);
 const [, vw, vh, dpr] = opt.view.match(/^(\d+)x(\d+)(?:@([\d.]+))?$/) || [];
 if (!vw) throw new Error(`--view: '${opt.view}' is not WxH or WxH@DPR`);
@@ -46,7 +55,7 @@ if (!opt.case && !opt['cpu-only']) {
   for (let i = 0; i < 5; ++i) {
     const p = await openPage(browser, server, '', view);
     titles.push(await p.page.evaluate(() => new Promise((resolve) => {
-      const look = () => ((window.tavorin?.textScreen?.() ?? []).some((row) => row.includes('Tavorin'))
+      const look = () => ((window.tavorin?.textScreen?.()?.rows ?? []).some((row) => row.includes('Tavorin'))
         ? resolve(performance.now()) : requestAnimationFrame(look));
       look();
     })));
@@ -56,14 +65,17 @@ if (!opt.case && !opt['cpu-only']) {
   console.log(`first title line: ${titles.map((t) => t.toFixed(0)).join(', ')} ms (median ${titles[2].toFixed(0)})`);
 }
 
-const p = await openPage(browser, server, opt.case ? `?case=${opt.case}&size=${opt.size}` : opt.query, view);
+const p = await openPage(browser, server, opt.case ? `?case=${opt.case}&size=${opt.size}` : opt.query, view,
+                         opt.without ? stubs[opt.without] : null);
+if (opt.without) console.log(`without ${opt.without}`);
 // How far it has got: frames of the program, or pictures presented.
 const count = opt.case ? () => window.presented : () => window.tavorin.frame()?.number ?? 0;
 const presented = () => window.tavorin ? window.tavorin.presented : window.presented;
 if (opt.case) {
   await p.page.waitForTimeout(1000);
 } else {
-  await p.page.waitForFunction(() => window.tavorin.state === 'graphics' && window.tavorin.frame()?.number > 10);
+  await p.page.waitForFunction(() => window.tavorin.state === 'graphics' && window.tavorin.frame()?.number > 10, null,
+                               { polling: 100 });
 }
 const cdp = await browser.newBrowserCDPSession();
 const cpu = async () => (await cdp.send('SystemInfo.getProcessInfo')).processInfo;

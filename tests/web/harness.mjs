@@ -52,11 +52,13 @@ export function launchBrowser({ extraArgs = [], gpu = false } = {}) {
 }
 
 // A page of the site at query; every request elsewhere is refused and kept,
-// and so is every error the page reports, and every line of its console. view: the viewport's CSS size and
-// its device pixels to a CSS pixel.
-export async function openPage(browser, server, query = '', view = {}) {
+// and so is every error the page reports, and every line of its console.
+// view: the viewport's CSS size and its device pixels to a CSS pixel; init: a
+// script run before the page's own.
+export async function openPage(browser, server, query = '', view = {}, init = null) {
   const { width = 960, height = 780, deviceScaleFactor = 1 } = view;
   const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor, acceptDownloads: true });
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const outside = [], errors = [], consoleLines = [];
   await context.route('**/*', (route) => {
