@@ -6,6 +6,7 @@
 // Usage (after tools/web.sh --build-only):
 //   node figures.mjs [--seconds N] [--query '?look=crt'] [--view WxH[@DPR]]
 //                    [--headless new|old] [--gpu] [--cpu-only] [--without put|present]
+//                    [--when graphics|ended]
 //   node figures.mjs --case idle|raf|put|put-timer|put-desync|webgl|bitmap|worker [--size device|small] ...
 import fs from 'node:fs';
 import path from 'node:path';
@@ -27,6 +28,9 @@ const { values: opt } = parseArgs({
     // canvas (the program and the drawing), or without presenting at all
     // (the program alone).
     without: { type: 'string' },
+    // During the animation, or once the program has ended (with a query that
+    // ends it: the screen and its blinking cursor stay).
+    when: { type: 'string', default: 'graphics' },
   },
 });
 const stubs = {
@@ -73,6 +77,8 @@ const count = opt.case ? () => window.presented : () => window.tavorin.frame()?.
 const presented = () => window.tavorin ? window.tavorin.presented : window.presented;
 if (opt.case) {
   await p.page.waitForTimeout(1000);
+} else if (opt.when === 'ended') {
+  await p.page.evaluate(() => window.tavorin.ended);
 } else {
   await p.page.waitForFunction(() => window.tavorin.state === 'graphics' && window.tavorin.frame()?.number > 10, null,
                                { polling: 100 });
@@ -87,7 +93,7 @@ await new Promise((r) => setTimeout(r, seconds * 1000));
 const end = await mark();
 const afterwards = await cpu();
 const elapsed = (end.t - start.t) / 1000;
-if (!opt.case) {
+if (!opt.case && opt.when !== 'ended') {
   const fps = (end.n - start.n) / elapsed;
   console.log(`frames: ${end.n - start.n} in ${elapsed.toFixed(3)} s = ${fps.toFixed(3)} frames/s ` +
               `(${(((fps - 70.086) / 70.086) * 100).toFixed(3)} % from 70.086)`);

@@ -11,7 +11,14 @@ for (const size of sizes.length ? sizes : ['960x780@1']) {
   const p = await openPage(browser, server, query, { width: Number(w), height: Number(h), deviceScaleFactor: Number(dpr) });
   p.page.on('console', (m) => console.log(`  console ${m.type()}: ${m.text()}`));
   await p.page.waitForFunction(() => window.tavorin?.textScreen?.()?.rows.some((r) => r.includes('ESC')));
-  await p.page.waitForTimeout(300);
+  // With the cursor lit: its cell on the canvas has light pixels.
+  await p.page.waitForFunction(() => {
+    const { cursor } = window.tavorin.textScreen();
+    const c = document.getElementById('picture');
+    const x = Math.floor((cursor.column * 9 * c.width) / 720), y = Math.floor((cursor.row * 16 * c.height) / 400);
+    const d = c.getContext('2d').getImageData(x, y, Math.ceil((9 * c.width) / 720), Math.ceil((16 * c.height) / 400)).data;
+    return d.some((v, i) => i % 4 === 1 && v > 0x80);
+  });
   await p.page.screenshot({ path: path.join(out, `title-${size}.png`) });
   // A corner at the device's own pixels, to look at the glyphs and lines.
   await p.page.screenshot({ path: path.join(out, `title-corner-${size}.png`), clip: { x: 0, y: 0, width: 240, height: 130 }, scale: 'device' });
