@@ -34,7 +34,7 @@ if ! [[ $port =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
 fi
 
 tools/deps.sh web
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TAVORIN_JOBS:-$(nproc 2>/dev/null || echo 2)}  # TAVORIN_JOBS on a shared machine
 # Debian's Emscripten finds its JavaScript tools (acorn) only there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 if [ ! -f build-web/CMakeCache.txt ]; then

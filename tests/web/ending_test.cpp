@@ -1,9 +1,13 @@
 // The page's last line: a normal end, a run-time error in the program's
-// words, any other end quoting what the program wrote last, and the note
-// when mode 13h hid the report.
+// words, any other end quoting what the program wrote last (the last line of
+// the text screen), and the note when mode 13h hid the report.
 #include "host/web/ending.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "runtime/system.h"
 
@@ -44,6 +48,56 @@ TEST_F(Ending, SaysHowTheProgramEnded) {
     rt::ErrorAddress = c.errorAddress;
     EXPECT_EQ(EndingLine(c.code, c.lastLine, c.inGraphics), c.says);
   }
+}
+
+TEST(LastLine, IsTheLastLineOfTheStreamWithTextInIt) {
+  using namespace std::literals;
+  // Each case: what the program wrote, one Write or cursor step at a time.
+  struct Step {
+    std::string_view bytes;  // empty: a step of the cursor to toColumn, toRow instead
+    int toColumn = 0, toRow = 0;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"nothing", {}, ""},
+      {"the report after the title",
+       {{"Tavorin: 6/98  Tavorin\r\n\r\n"}, {"^C"}, {"\r\n"}, {"user break"}, {"\r\n"}},
+       "user break"},
+      {"blank lines and trailing blanks",
+       {{"Numeric co-processor required  \r\n"}, {"\r\n   \r\n"}},
+       "Numeric co-processor required"},
+      {"a line being written", {{"done\r\n"}, {"Runtime error 203"}}, "Runtime error 203"},
+      {"carriage return, backspace and bell", {{"abcdef\rXY\b\bz\a"}}, "zYcdef"},
+      {"characters outside ASCII", {{"caf\x82 \x01\xFF\x00."sv}}, "caf? ?  ."},
+      {"a cursor step to another row ends the line", {{"first"}, {{}, 1, 5}, {"   "}}, "first"},
+      {"a step along the row overwrites", {{"abcdef"}, {{}, 3, 1}, {"X"}}, "abXdef"},
+  };
+  for (const Case& c : cases) {
+    LastLine last;
+    int row = 1;
+    for (const Step& step : c.steps) {
+      if (!step.bytes.empty()) {
+        last.Write(step.bytes);
+      } else {
+        last.MoveCursor(1, row, step.toColumn, step.toRow);
+        row = step.toRow;
+      }
+    }
+    EXPECT_EQ(last.Text(), c.says) << c.what;
+  }
+
+  // Clearing the line's end or the screen takes the text with it.
+  LastLine last;
+  last.Write("report\r\nabcdef");
+  last.MoveCursor(7, 2, 4, 2);
+  last.ClearLineEnd();
+  EXPECT_EQ(last.Text(), "abc");
+  last.ClearScreen();
+  EXPECT_EQ(last.Text(), "");
 }
 
 }  // namespace

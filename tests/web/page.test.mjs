@@ -1,22 +1,26 @@
-// The page in a real browser, served from the build: the title, the
-// animation, the same frames as the native binary, keys, every way to the
-// end, the parameters, the screenshot and sound. The pages run side by side;
-// most of their time is the program's own title pause.
+// The page in a real browser, served from the build: the machine's text
+// screen and its blink, the animation, the canvas at the display's own pixels
+// in either look, the same frames as the native binary, keys, every way to
+// the end, the parameters, the screenshot and sound. The pages run side by
+// side; most of their time is the program's own title pause.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { dacTo8, readIndexedPng } from './png.mjs';
-import { ended, frame, launchBrowser, line, nativeFrames, openPage, startServer, state, textScreen } from './harness.mjs';
+import {
+  ended, frame, launchBrowser, line, nativeFrames, openPage, startServer, state, textScreen, waitForText,
+} from './harness.mjs';
 
 let server, browser;
 
 // Opens a page, runs body on it, and checks that it neither reached beyond
 // the local server nor reported an error.
-async function withPage(query, body) {
-  const p = await openPage(browser, server, query);
+async function withPage(query, body, view) {
+  const p = await openPage(browser, server, query, view);
   try {
-    await body(p.page);
+    const result = await body(p.page, p);
     assert.deepEqual(p.outside, [], 'requests beyond the local server');
     assert.deepEqual(p.errors, [], 'errors on the page');
+    return result;
   } finally {
     await p.close();
   }
@@ -28,6 +32,37 @@ function assertSameFrame(pageFrame, native, what) {
             `${what}: the pixels differ from the native binary's`);
   assert.ok(Buffer.from(dacTo8(pageFrame.dac)).equals(Buffer.from(native.palette)),
             `${what}: the DAC differs from the native binary's`);
+}
+
+// The canvas: its size against its box's in device pixels, and how many of
+// its pixels are lit.
+function canvasFacts(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('picture');
+    const r = c.getBoundingClientRect();
+    let lit = 0;
+    if (c.width > 0 && c.height > 0) {
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      for (let i = 0; i < d.length; i += 4) lit += d[i] | d[i + 1] | d[i + 2] ? 1 : 0;
+    }
+    return { width: c.width, height: c.height, boxWidth: Math.round(r.width * devicePixelRatio),
+             boxHeight: Math.round(r.height * devicePixelRatio), lit };
+  });
+}
+
+// Waits until the canvas has drawn the newest frame (the page draws it at the
+// refresh after the program made it), at least frame `number`, and it stays
+// the newest for two refreshes.
+async function waitForSteadyFrame(page, number) {
+  await page.waitForFunction((n) => (window.tavorin.frame()?.number ?? 0) >= n, number);
+  for (;;) {
+    const steady = await page.evaluate(() => new Promise((resolve) => {
+      const f = window.tavorin.frame(), shown = window.tavorin.presented;
+      requestAnimationFrame(() => requestAnimationFrame(() =>
+        resolve(window.tavorin.frame().number === f.number && window.tavorin.presented === shown)));
+    }));
+    if (steady) return;
+  }
 }
 
 before(async () => {
@@ -43,35 +78,141 @@ after(async () => {
 // Four at a time: most of a page's time is the program's title pause, and
 // a 2-core machine keeps up with four.
 describe('the page', { concurrency: 4 }, () => {
-  test('shows the title during its pause, from the local server alone, then animates', async () => {
+  test('shows the machine\'s text screen during the title pause, blinking its cursor, then animates', async () => {
     await withPage('', async (page) => {
-      await page.waitForFunction(() => document.getElementById('text').textContent.includes('Tavorin: 6/98'));
+      // Within a second as a rule; the test waits rather than times it.
+      await waitForText(page, 'Tavorin: 6/98');
       // Seen while the title pause still runs: no frame yet, the text screen shown.
       assert.equal(await state(page), 'title');
       assert.equal(await frame(page), null);
-      assert.equal(await page.locator('#screen').getAttribute('data-shows'), 'text');
-      assert.match(await textScreen(page), /100 elements animated/);
+      const title = await textScreen(page);
+      assert.equal(title.shown, true);
+      assert.deepEqual(title.rows.slice(0, 3), ['C:\\>TAVORIN', 'Tavorin: 6/98  Tavorin', '']);
+      assert.match(title.rows.join('\n'), /100 elements animated/);
       assert.match(await line(page), /Any key switches the drawing style, Esc ends/);
 
+      // The canvas draws the screen at its box's size in device pixels, again
+      // only when the cursor's blink changes it: about 9 times a second, not
+      // at every refresh.
+      const blink = await page.evaluate(async ({ column, row }) => {
+        const c = document.getElementById('picture');
+        const context = c.getContext('2d');
+        const x0 = Math.floor((column * 9 * c.width) / 720), y0 = Math.floor((row * 16 * c.height) / 400);
+        const x1 = Math.ceil(((column + 1) * 9 * c.width) / 720), y1 = Math.ceil(((row + 1) * 16 * c.height) / 400);
+        const seen = new Set();
+        const shown = window.tavorin.presented, start = performance.now();
+        let refreshes = 0;
+        while (performance.now() - start < 800) {
+          await new Promise((resolve) => requestAnimationFrame(resolve));
+          ++refreshes;
+          const d = context.getImageData(x0, y0, x1 - x0, y1 - y0).data;
+          let lit = 0;
+          for (let i = 0; i < d.length; i += 4) lit += d[i] > 0x80 ? 1 : 0;
+          seen.add(lit > 0 ? 'lit' : 'dark');
+        }
+        return { seen: [...seen].sort(), presented: window.tavorin.presented - shown, refreshes };
+      }, title.cursor);
+      assert.deepEqual(blink.seen, ['dark', 'lit'], 'the cursor does not blink');
+      assert.ok(blink.presented >= 2 && blink.presented <= blink.refreshes / 2,
+                `${blink.presented} pictures in ${blink.refreshes} refreshes`);
+      const text = await canvasFacts(page);
+      assert.deepEqual([text.width, text.height], [text.boxWidth, text.boxHeight]);
+      assert.ok(text.lit > 2000, 'the title is not on the canvas');
+
       await page.waitForFunction(() => window.tavorin.state === 'graphics');
-      assert.equal(await page.locator('#screen').getAttribute('data-shows'), 'picture');
       const first = await frame(page);
       await page.waitForFunction((n) => window.tavorin.frame().number > n + 10, first.number);
       const later = await frame(page);
       assert.notDeepEqual(later.pixels, first.pixels, 'the picture does not move');
       assert.ok(new Set(later.pixels).size > 10, 'the picture is nearly blank');
-      // The canvas shows the frame: some of its pixels are the frame's colours.
-      const painted = await page.evaluate(() => {
-        const c = document.getElementById('picture');
-        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        let lit = 0;
-        for (let i = 0; i < d.length; i += 4) lit += d[i] | d[i + 1] | d[i + 2] ? 1 : 0;
-        return { width: c.width, height: c.height, lit };
-      });
-      assert.deepEqual([painted.width, painted.height], [320, 200]);
-      assert.ok(painted.lit > 1000, 'the canvas is dark');
+      const graphics = await canvasFacts(page);
+      assert.deepEqual([graphics.width, graphics.height], [graphics.boxWidth, graphics.boxHeight]);
+      assert.ok(graphics.lit > graphics.width * graphics.height / 2, 'the white background is not on the canvas');
       assert.equal(await page.evaluate(() => window.tavorin.sound), 'on');
     });
+  });
+
+  // Each canvas pixel is the frame's pixel under its centre, in its exact
+  // colour: nothing of the browser's scaling or smoothing comes in.
+  for (const deviceScaleFactor of [1, 1.5, 2]) {
+    test(`sharp draws each device pixel from one frame pixel at a scale of ${deviceScaleFactor}`, async () => {
+      // At 0.01 frames a second the first frame stays for 100 s.
+      await withPage('?fps=0.01', async (page) => {
+        await waitForSteadyFrame(page, 1);
+        const result = await page.evaluate(() => {
+          const c = document.getElementById('picture');
+          const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+          const f = window.tavorin.frame();
+          const colour = (i) => [0, 1, 2].map((k) => (f.dac[3 * i + k] << 2) | (f.dac[3 * i + k] >> 4));
+          let wrong = 0;
+          for (let y = 0; y < c.height; ++y) {
+            const sy = Math.floor(((2 * y + 1) * 200) / (2 * c.height));
+            for (let x = 0; x < c.width; ++x) {
+              const sx = Math.floor(((2 * x + 1) * 320) / (2 * c.width));
+              const want = colour(f.pixels[sy * 320 + sx]), at = 4 * (y * c.width + x);
+              if (d[at] !== want[0] || d[at + 1] !== want[1] || d[at + 2] !== want[2]) ++wrong;
+            }
+          }
+          return { width: c.width, height: c.height, wrong };
+        });
+        assert.equal(result.wrong, 0, `${result.wrong} of ${result.width} x ${result.height} pixels differ`);
+        const facts = await canvasFacts(page);
+        assert.deepEqual([facts.width, facts.height], [facts.boxWidth, facts.boxHeight]);
+        assert.ok(Math.abs(facts.width - 960 * deviceScaleFactor) <= 1, `the canvas is ${facts.width} wide`);
+      }, { deviceScaleFactor });
+    });
+  }
+
+  test('?look=crt draws beam lines where they fit, and says once where they do not', async () => {
+    // Row means across a white block of the first frame on a 1600 x 1200
+    // canvas: 6 rows to a frame row, 3 to a beam line. In crt the three
+    // phases of a line differ (about 35 levels between its centre and its
+    // gap here); in sharp every row is the same.
+    const profile = (query) => withPage(query, async (page) => {
+      const bar = await page.evaluate(() => innerHeight - document.getElementById('stage').clientHeight);
+      await page.setViewportSize({ width: 1600, height: 1200 + bar });
+      await page.waitForFunction(() => document.getElementById('picture').height === 1200);
+      await waitForSteadyFrame(page, 1);
+      return page.evaluate(() => {
+        const f = window.tavorin.frame();
+        // The tallest run of frame rows whose columns 100 to 219 hold one bright colour.
+        const bright = (i) => f.dac[3 * i] > 50 && f.dac[3 * i + 1] > 50 && f.dac[3 * i + 2] > 50;
+        let best = { from: 0, rows: 0 }, from = 0;
+        for (let y = 0; y <= 200; ++y) {
+          const v = y < 200 ? f.pixels[y * 320 + 100] : -1;
+          let even = y < 200 && bright(v);
+          for (let x = 100; even && x < 220; ++x) even = f.pixels[y * 320 + x] === v;
+          if (!even) {
+            if (y - from > best.rows) best = { from, rows: y - from };
+            from = y + 1;
+          }
+        }
+        const c = document.getElementById('picture');
+        const top = best.from * 6 + 3, rows = Math.max(0, best.rows * 6 - 6);  // a beam line's margin
+        if (rows === 0) return { rows, spread: 0 };
+        const d = c.getContext('2d').getImageData(500, top, 600, rows).data;
+        const phase = [0, 0, 0];
+        for (let y = 0; y < rows; ++y) {
+          let sum = 0;
+          for (let x = 0; x < 600; ++x) sum += d[4 * (y * 600 + x) + 1];
+          phase[(top + y) % 3] += sum / 600 / (rows / 3);
+        }
+        return { rows, spread: Math.max(...phase) - Math.min(...phase) };
+      });
+    });
+    const crt = await profile('?fps=0.01&look=crt');
+    assert.ok(crt.rows >= 24, `no white block to look at (${crt.rows} rows)`);
+    assert.ok(crt.spread > 15, `crt's rows are nearly even (${crt.spread.toFixed(1)} between phases)`);
+    const sharp = await profile('?fps=0.01');
+    assert.ok(sharp.spread < 1, `sharp's rows differ (${sharp.spread.toFixed(1)})`);
+
+    // Too small a canvas for the lines: sharp, said once in the console.
+    await withPage('?fps=20&look=crt', async (page, p) => {
+      await page.waitForFunction(() => (window.tavorin.frame()?.number ?? 0) >= 10);
+      const said = p.consoleLines.filter((l) => /crt needs 600/.test(l));
+      assert.equal(said.length, 1, said.join('\n'));
+      assert.match(said[0], /the canvas is \d+ device pixels high.*draws sharp/);
+    }, { width: 640, height: 480 });
   });
 
   test('?frames=100&fps=0: frame 100 and its screenshot are the native binary\'s', async () => {
@@ -131,15 +272,23 @@ describe('the page', { concurrency: 4 }, () => {
       assert.ok(!Buffer.from(switched.get(k + 2).indices).equals(Buffer.from(unswitched.indices)),
                 'the style did not change');
 
-      // ESC ends it, back on the text screen.
+      // ESC ends it, back on the text screen: setting the text mode again
+      // cleared it, and the cursor waits in the top left, as on the PC
+      // before DOS writes its prompt.
       await page.keyboard.press('Escape');
       assert.equal(await ended(page), 0);
       assert.equal(await state(page), 'ended');
       assert.equal(await page.evaluate(() => window.tavorin.exitCode), 0);
-      assert.equal(await page.locator('#screen').getAttribute('data-shows'), 'text');
-      assert.match(await textScreen(page), /Tavorin: 6\/98/);
+      const end = await textScreen(page);
+      assert.equal(end.shown, true);
+      assert.deepEqual(end.rows, new Array(25).fill(''));
+      assert.deepEqual(end.cursor, { column: 0, row: 0 });
       assert.match(await line(page), /ended normally \(exit code 0\)/);
       assert.ok(await page.locator('#break').isDisabled());
+      // The canvas shows that screen: black but for the cursor.
+      await page.waitForFunction(() => window.tavorin.presented > 0);
+      const facts = await canvasFacts(page);
+      assert.ok(facts.lit < facts.width * facts.height / 1000, `${facts.lit} pixels lit on the end screen`);
     });
   });
 
@@ -158,7 +307,7 @@ describe('the page', { concurrency: 4 }, () => {
   for (const e of endings) {
     test(`${e.how} ends the program with exit code ${e.code}`, async () => {
       await withPage(e.query, async (page) => {
-        await page.waitForFunction(() => document.getElementById('text').textContent.includes('ESC'));
+        await waitForText(page, 'ESC');
         await e.act(page);
         assert.equal(await ended(page), e.code);
         assert.equal(await page.evaluate(() => window.tavorin.exitCode), e.code);
@@ -181,15 +330,25 @@ describe('the page', { concurrency: 4 }, () => {
       assert.equal(await state(page), 'ended');
       assert.match(await line(page), /run-time error 203 at [0-9A-F]{4}:[0-9A-F]{4}, heap overflow \(exit code 203\)/);
       assert.match(await line(page), /mode 13h does not show/);
-      // The report went to text memory; the screen stays in mode 13h.
-      assert.equal(await page.locator('#screen').getAttribute('data-shows'), 'picture');
+      // The report went to text memory, which mode 13h does not show: the
+      // canvas keeps the graphics screen, black as the mode set left it,
+      // since no frame was drawn.
+      const text = await textScreen(page);
+      assert.equal(text.shown, false);
+      assert.match(text.rows.join('\n'), /Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}, heap overflow/);
+      assert.equal(await frame(page), null);
+      await page.waitForFunction(() => window.tavorin.presented > 0);
+      const facts = await canvasFacts(page);
+      assert.ok(facts.width > 0);
+      assert.equal(facts.lit, 0);
     });
   });
 
   const refusals = [
     { query: '?heap=abc', says: "--heap: 'abc' is not a whole number from 0 to 576" },
     { query: '?frames=100&record=x.gif',
-      says: "'record' is not a parameter of the page (frames, keys, fps, heap, adapter, no-fpu, no-sound)" },
+      says: "'record' is not a parameter of the page (frames, keys, fps, heap, adapter, no-fpu, no-sound, look)" },
+    { query: '?look=tv', says: "--look: 'tv' is not sharp or crt" },
   ];
   for (const r of refusals) {
     test(`${r.query}: one line names the problem, and nothing runs`, async () => {
@@ -198,7 +357,8 @@ describe('the page', { concurrency: 4 }, () => {
         assert.equal(await line(page), r.says);
         assert.equal(await state(page), 'ended');
         assert.equal(await frame(page), null);
-        assert.equal((await textScreen(page)).trim(), '');
+        assert.equal(await textScreen(page), null);
+        assert.equal((await canvasFacts(page)).lit, 0);
       });
     });
   }
@@ -206,7 +366,7 @@ describe('the page', { concurrency: 4 }, () => {
   test('Alt+Enter and the button switch fullscreen, and never reach the program', async () => {
     const native = nativeFrames(5, [5]).get(5);
     await withPage('?frames=5&fps=0', async (page) => {
-      await page.waitForFunction(() => document.getElementById('text').textContent.includes('ESC'));
+      await waitForText(page, 'ESC');
       await page.keyboard.press('Alt+Enter');
       await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
       await page.click('#fullscreen');

@@ -27,7 +27,7 @@ TEST(UrlOptions, TheOptionsAreTheParsers) {
   EXPECT_EQ(none.options->heapKib, 512u);
 
   const PageOptions some =
-      OptionsFromQuery("?frames=100&fps=0&heap=32&adapter=MCGA&no-fpu&keys=0:space,5:ctrl-break");
+      OptionsFromQuery("?frames=100&fps=0&heap=32&adapter=MCGA&no-fpu&keys=0:space,5:ctrl-break&look=crt");
   ASSERT_TRUE(some.options) << some.error;
   const Options& o = *some.options;
   EXPECT_EQ(o.frames, std::optional<uint64_t>(100));
@@ -38,6 +38,8 @@ TEST(UrlOptions, TheOptionsAreTheParsers) {
   ASSERT_EQ(o.keys.size(), 2u);
   EXPECT_EQ(o.keys[0].word, 0x3920);
   EXPECT_TRUE(o.keys[1].isBreak);
+  EXPECT_EQ(o.look, Look::kCrt);
+  EXPECT_EQ(none.options->look, Look::kSharp);
 }
 
 TEST(UrlOptions, ABadParameterGetsOneLineAndNoOptions) {
@@ -56,9 +58,10 @@ TEST(UrlOptions, ABadParameterGetsOneLineAndNoOptions) {
       {"?frames", "", "--frames"},
       {"?frames=1&frames=2", "", "--frames"},
       {"?record=x.gif",
-       "'record' is not a parameter of the page (frames, keys, fps, heap, adapter, no-fpu, no-sound)",
+       "'record' is not a parameter of the page (frames, keys, fps, heap, adapter, no-fpu, no-sound, look)",
        "record"},
       {"?help", "", "help"},
+      {"?look=tv", "--look: 'tv' is not sharp or crt", "--look"},
   };
   for (const Case& c : cases) {
     const PageOptions parsed = OptionsFromQuery(c.query);

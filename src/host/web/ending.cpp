@@ -10,7 +10,55 @@
 namespace host::web {
 
 namespace {
+
 constexpr int kUserBreak = 255;  // a break reports itself, whatever address is left
+
+std::string Trimmed(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
+
+}  // namespace
+
+platform::WriteResult LastLine::Write(std::string_view bytes) {
+  for (const char ch : bytes) {
+    const auto c = static_cast<uint8_t>(ch);
+    if (c == '\r') {
+      column_ = 0;
+    } else if (c == '\n') {
+      EndLine();
+    } else if (c == '\b') {
+      column_ -= column_ > 0 ? 1 : 0;
+    } else if (c != '\a') {  // the bell only sounds
+      if (line_.size() <= column_) line_.resize(column_ + 1, ' ');
+      const bool blank = c == 0 || c == '\t' || c == 0xFF;
+      line_[column_++] = c >= 0x20 && c < 0x7F ? ch : (blank ? ' ' : '?');
+    }
+  }
+  return {};
+}
+
+void LastLine::MoveCursor(int, int fromRow, int toColumn, int toRow) {
+  if (toRow != fromRow) EndLine();
+  column_ = toColumn > 0 ? static_cast<std::size_t>(toColumn - 1) : 0;
+}
+
+void LastLine::ClearLineEnd() {
+  if (line_.size() > column_) line_.resize(column_);
+}
+
+void LastLine::ClearScreen() {
+  line_.clear();
+  last_.clear();
+  column_ = 0;
+}
+
+void LastLine::EndLine() {
+  if (!Trimmed(line_).empty()) last_ = Trimmed(line_);
+  line_.clear();
+  column_ = 0;
+}
+
+std::string LastLine::Text() const {
+  const std::string current = Trimmed(line_);
+  return current.empty() ? last_ : current;
 }
 
 std::string EndingLine(int exitCode, std::string_view lastLine, bool inGraphics) {

@@ -1,19 +1,18 @@
 // The page's half of the web frontend, run inside tavorin.js before the
-// program starts: the canvas and the text screen, keys, buttons, sound
-// through Web Audio, and window.tavorin for embedding and tests. The C++ half
-// (web_frontend.cpp) calls TavorinPage; this calls the exported _tavorin_*.
+// program starts: the canvas at its size in device pixels, keys, buttons,
+// sound through Web Audio, and window.tavorin for embedding and tests. The
+// C++ half (web_frontend.cpp) draws the screen and calls TavorinPage; this
+// calls the exported _tavorin_*.
 
 var TavorinPage = (function () {
   'use strict';
 
   var kStates = ['title', 'graphics', 'text', 'ended'];
-  // The text screen's colours: the VGA's sixteen text colours.
-  var kColours = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
-                  '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff'];
-  // Code page 437, as the PC's font draws it: 00h-1Fh, 7Fh and 80h-FFh.
-  var kLow = '\u00a0☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼';
+  // Code page 437, as the PC's font draws it: 00h-1Fh, 7Fh and 80h-FFh; 00h
+  // and FFh are blank, as a space is.
+  var kLow = ' ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼';
   var kHigh = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌' +
-              '█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+              '█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ';
   var kHint = 'Any key switches the drawing style, Esc ends. Alt+Enter: fullscreen. Ctrl+Pause: a break.';
   var kSoundHint = ' Sound starts with the first key or click.';
 
@@ -23,7 +22,9 @@ var TavorinPage = (function () {
   var ready = false;
   var endedResolve;
   var ended = new Promise(function (resolve) { endedResolve = resolve; });
-  var picture = null, pictureContext = null;  // the canvas's ImageData, made at the first frame
+  var context = null;  // the canvas's, once something is drawn
+  var presented = 0;   // pictures put on the canvas
+  var canvasSize = null;  // [width, height] in device pixels, once known
   // state: 'off' (none asked for, or no Web Audio), 'waiting' (for a first
   // gesture), 'on'; allowed: the browser lets it play; wanted: the speaker sounds.
   var sound = { context: null, node: null, startTime: 0, state: 'off', allowed: false, wanted: false };
@@ -36,10 +37,6 @@ var TavorinPage = (function () {
     return String.fromCharCode(c);
   }
 
-  function escapeHtml(s) {
-    return s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
-  }
-
   function setLine(text, isError) {
     if (!el.line) return;
     el.line.textContent = text;
@@ -49,14 +46,6 @@ var TavorinPage = (function () {
   function hint() {
     if (!running) return;
     setLine(kHint + (sound.state === 'waiting' ? kSoundHint : ''));
-  }
-
-  function showScreen() {
-    // Mode 13h shows the picture, every other mode the text screen; at the
-    // end the screen stays as it was.
-    var name = kStates[state];
-    if (name !== 'ended') el.screen.dataset.shows = name === 'graphics' ? 'picture' : 'text';
-    blink(running && el.screen.dataset.shows === 'text');
   }
 
   // ---- Sound ----------------------------------------------------------------
@@ -194,33 +183,83 @@ var TavorinPage = (function () {
 
   // ---- Drawing -----------------------------------------------------------------
 
-  // A refresh is asked for only when there is something new to show, so a
-  // page that waits (the title pause, the end) does no work at all.
+  // A refresh is asked for only when there is something new to show (a
+  // frame, a change of the text screen or of its blink, a new size), so a
+  // page that waits does no work at all.
   var presentAsked = false;
   var wakeProgram = null;  // ends the program's sleep
+  var blinkTimer = null;   // the refresh at the next change of the blink
   function present() {
     presentAsked = false;
     _tavorin_present();
   }
 
-  // The cursor and blinking text in the VGA's rhythm, only while the text
-  // shows: the cursor turns on or off every 8 frames, blinking text every 16.
-  var blinkTimer = null, blinkPhase = 0, textBlinks = false;
-  function blink(on) {
-    if (on && !blinkTimer) {
-      blinkTimer = setInterval(function () {
-        blinkPhase = (blinkPhase + 1) & 3;
-        // The cursor is an element of its own, so that only its cell is drawn
-        // again; the text only when some of it blinks.
-        el.cursor.style.visibility = (blinkPhase & 1) !== 0 ? 'hidden' : '';
-        if (textBlinks) el.text.classList.toggle('blink-off', (blinkPhase & 2) !== 0);
-      }, 8000 / 70.086);
-    } else if (!on && blinkTimer) {
-      clearInterval(blinkTimer);
-      blinkTimer = null;
-      el.cursor.style.visibility = '';
-      el.text.classList.remove('blink-off');
+  // The canvas is drawn at its size in device pixels, so that no scaling of
+  // the browser's touches it: sharp pixels stay sharp at any zoom, and crt's
+  // lines fall on the display's own.
+  function measured(entry) {
+    var css = entry.contentRect;
+    var w = Math.round(css.width * devicePixelRatio), h = Math.round(css.height * devicePixelRatio);
+    // The device pixel box is the exact one, snapped as the display draws
+    // it; a device scale emulated by devtools leaves it at the real scale.
+    var box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+    if (box && Math.abs(box.inlineSize - w) <= 1 && Math.abs(box.blockSize - h) <= 1) {
+      return [box.inlineSize, box.blockSize];
     }
+    return [w, h];
+  }
+
+  function resized(size) {
+    if (canvasSize && canvasSize[0] === size[0] && canvasSize[1] === size[1]) return;
+    canvasSize = size;
+    if (ready) _tavorin_resize(size[0], size[1]);
+  }
+
+  function watchSize() {
+    var canvas = el.canvas, observer = null;
+    var measure = function () {
+      var r = canvas.getBoundingClientRect();
+      resized(measured({ contentRect: { width: r.width, height: r.height } }));
+    };
+    if (window.ResizeObserver) {
+      observer = new ResizeObserver(function (entries) { resized(measured(entries[entries.length - 1])); });
+      try {
+        observer.observe(canvas, { box: 'device-pixel-content-box' });
+      } catch (e) {
+        observer.observe(canvas);
+      }
+    } else {
+      window.addEventListener('resize', measure);
+      measure();
+    }
+    // A new device scale with the same CSS size (another display) resizes
+    // nothing the observer sees.
+    var watchScale = function () {
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + devicePixelRatio + 'dppx)');
+      var changed = function () {
+        query.removeEventListener('change', changed);
+        measure();
+        watchScale();
+      };
+      query.addEventListener('change', changed);
+    };
+    watchScale();
+  }
+
+  function textScreen() {
+    if (!ready) return null;
+    var p = _tavorin_text_screen();
+    if (!p) return null;
+    var words = HEAP32.subarray(p >> 2, (p >> 2) + 6);
+    var columns = words[0], rows = words[1], cells = words[5] >> 1;
+    var lines = [];
+    for (var y = 0; y < rows; ++y) {
+      var line = '';
+      for (var x = 0; x < columns; ++x) line += glyph(HEAPU16[cells + y * columns + x] & 0xff);
+      lines.push(line.replace(/ +$/, ''));
+    }
+    return { rows: lines, cursor: words[2] >= 0 ? { column: words[2], row: words[3] } : null, shown: words[4] === 1 };
   }
 
   function bind() {
@@ -228,9 +267,8 @@ var TavorinPage = (function () {
     el.stage = document.getElementById('stage');
     el.screen = document.getElementById('screen');
     el.canvas = document.getElementById('picture');
-    el.text = document.getElementById('text');
-    el.cursor = document.getElementById('cursor');
     el.line = document.getElementById('line');
+    watchSize();
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('pointerdown', gesture);
     // A button gives the focus back, so that Space and Enter reach the program
@@ -260,6 +298,7 @@ var TavorinPage = (function () {
       bind();
       running = true;
       ready = true;
+      if (canvasSize) _tavorin_resize(canvasSize[0], canvasSize[1]);
       if (withSound) startSound();
       hint();
     },
@@ -270,53 +309,34 @@ var TavorinPage = (function () {
     },
     setState: function (s) {
       state = s;
-      showScreen();
+      if (kStates[s] === 'graphics') document.getElementById('shot').disabled = false;
     },
-    showPicture: function (rgba, width, height) {
+    put: function (rgba, width, height) {
       var canvas = el.canvas;
-      document.getElementById('shot').disabled = false;
-      if (!picture || canvas.width !== width || canvas.height !== height) {
+      if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
-        // Opaque: the compositor need not blend it.
-        pictureContext = canvas.getContext('2d', { alpha: false });
-        picture = pictureContext.createImageData(width, height);
       }
-      picture.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-      pictureContext.putImageData(picture, 0, 0);
+      // Opaque: the compositor need not blend it.
+      if (!context) context = canvas.getContext('2d', { alpha: false });
+      // Straight from the program's memory: no copy of our own.
+      var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+      context.putImageData(new ImageData(pixels, width, height), 0, 0);
+      ++presented;
     },
-    showText: function (cells, columns, rows, cursorColumn, cursorRow) {
-      var words = HEAPU16.subarray(cells >> 1, (cells >> 1) + columns * rows);
-      var html = '';
-      textBlinks = false;
-      for (var y = 0; y < rows; ++y) {
-        var run = '', attribute = -1;
-        for (var x = 0; x < columns; ++x) {
-          var w = words[y * columns + x], a = w >> 8;
-          if (a !== attribute) {
-            if (attribute >= 0) html += run + '</span>';
-            attribute = a;
-            run = '<span style="color:' + kColours[a & 15] + ';background:' + kColours[(a >> 4) & 7] + '"' +
-                  ((a & 0x80) ? ' class="blink"' : '') + '>';
-          }
-          textBlinks = textBlinks || (a & 0x80) !== 0;
-          run += escapeHtml(glyph(w & 0xff));
-        }
-        html += run + '</span>' + (y + 1 < rows ? '\n' : '');
-      }
-      el.text.innerHTML = html;
-      // The VGA's cursor: scan lines 14 and 15 of the cell's 16.
-      el.cursor.style.left = (cursorColumn * 100 / columns) + '%';
-      el.cursor.style.top = ((cursorRow + 14 / 16) * 100 / rows) + '%';
-      el.cursor.style.width = (100 / columns) + '%';
-      el.cursor.style.height = (100 / rows / 8) + '%';
-      el.cursor.style.background = kColours[(words[cursorRow * columns + cursorColumn] >> 8) & 15];
+    presentIn: function (ms) {
+      if (blinkTimer !== null) clearTimeout(blinkTimer);
+      blinkTimer = null;
+      if (ms < 0) return;
+      blinkTimer = setTimeout(function () {
+        blinkTimer = null;
+        page.requestPresent();
+      }, Math.ceil(ms));
     },
+    say: function (line) { console.info(line); },
     ended: function (code, line) {
       exitCode = code;
       running = false;
-      blink(false);
-      el.screen.classList.add('ended');
       document.getElementById('break').disabled = true;
       setLine(line);
       if (sound.context) sound.context.close().catch(function () {});
@@ -328,8 +348,6 @@ var TavorinPage = (function () {
       exitCode = 2;
       state = 3;
       setLine(line, true);
-      el.screen.dataset.shows = 'text';
-      el.screen.classList.add('ended');
       document.getElementById('break').disabled = true;
       endedResolve(2);
     },
@@ -376,6 +394,9 @@ var TavorinPage = (function () {
     get exitCode() { return exitCode; },
     // "off", "waiting" (for a first gesture) or "on".
     get sound() { return sound.state; },
+    // Pictures drawn on the canvas so far: each a frame, a change of the text
+    // screen or of its blink, or a new size.
+    get presented() { return presented; },
     frame: function () {
       if (!ready) return null;
       var number = _tavorin_frame_number();
@@ -388,6 +409,7 @@ var TavorinPage = (function () {
       var known = withString(String(name), function (p) { return _tavorin_press(p); });
       if (!known) throw new Error("tavorin: unknown key '" + name + "'");
     },
+    textScreen: textScreen,
     screenshot: screenshot,
     ended: ended,
   };

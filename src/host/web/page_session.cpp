@@ -28,6 +28,14 @@ PageSession::PageSession(const Options& options)
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
 }
 
+bool PageSession::TakeNewerText(TextCopy& have) const {
+  if (have.sequence == screen_->sequence) return false;
+  have = *screen_;
+  return true;
+}
+
+uint64_t PageSession::MachineUs() const { return PageNowUs() - startUs_; }
+
 double PageSession::Fps() const { return options_.fps.value_or(kDefaultFps); }
 
 int PageSession::RunProgram() {
@@ -93,11 +101,17 @@ void PageSession::FrameFinished(const platform::Frame& frame) {
   if (options_.frames && frame.number == *options_.frames) keys_.PushWord(kEscWord);
 }
 
+void PageSession::TextChanged(const platform::TextScreen& screen) {
+  screen_->screen = screen;
+  ++screen_->sequence;
+  for (auto* d : displays_) d->TextChanged(screen);
+}
+
 void PageSession::SpeakerChanged(uint64_t timeUs, const platform::SpeakerState& state) {
   for (auto* a : audios_) a->SpeakerChanged(timeUs, state);
 }
 
-uint64_t PageSession::NowUs() { return PageNowUs() - startUs_; }
+uint64_t PageSession::NowUs() { return MachineUs(); }
 
 void PageSession::SleepUs(uint64_t us) {
   // The first sleep is the title pause, when the keys for frame 0 are typed.

@@ -1,13 +1,15 @@
 // One run of the program on the page's single thread, standing in for
 // host::Session until that runs without POSIX or threads: power-on with the
 // options, the keys (scripted ones too, and ESC after --frames), frames paced
-// on the page's clock into the mailbox, the speaker to the audio sinks, and
-// sleeps that give the page its events. Its interface is the part of
-// Session's that a frontend uses, so the web frontend can move onto Session.
+// on the page's clock into the mailbox, the newest text screen beside it,
+// the speaker to the audio sinks, and sleeps that give the page its events.
+// Its interface is the part of Session's that a frontend uses, so the web
+// frontend can move onto Session.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "host/frame_mailbox.h"
@@ -17,6 +19,13 @@
 #include "platform/sinks.h"
 
 namespace host::web {
+
+// A presenter's copy of the text screen: the screen and the count of changes
+// it reflects (0: none yet). The mailbox is to hold it as a third part.
+struct TextCopy {
+  uint64_t sequence = 0;
+  platform::TextScreen screen;
+};
 
 class PageSession : platform::DisplaySink, platform::AudioSink, platform::Clock, platform::KeyboardSource {
  public:
@@ -33,6 +42,12 @@ class PageSession : platform::DisplaySink, platform::AudioSink, platform::Clock,
   FrameMailbox& Mailbox() { return mailbox_; }
   // The newest frame of the run, kept after a mode change and the end.
   const FrameCopy& LastFrame() const { return lastFrame_; }
+  // Brings have up to the newest text screen the machine showed; false when
+  // it had that one already.
+  bool TakeNewerText(TextCopy& have) const;
+  // The machine's clock, from power-on (the VGA's frame count, and with it the
+  // blink, follows it); it keeps running after the end.
+  uint64_t MachineUs() const;
   double Fps() const;
 
   // Before RunProgram.
@@ -51,6 +66,7 @@ class PageSession : platform::DisplaySink, platform::AudioSink, platform::Clock,
   // The machine's side.
   void ModeChanged(uint8_t mode) override;
   void FrameFinished(const platform::Frame& frame) override;
+  void TextChanged(const platform::TextScreen& screen) override;
   void SpeakerChanged(uint64_t timeUs, const platform::SpeakerState& state) override;
   uint64_t NowUs() override;
   void SleepUs(uint64_t us) override;
@@ -67,6 +83,7 @@ class PageSession : platform::DisplaySink, platform::AudioSink, platform::Clock,
   HostKeyboard keys_;
   FrameMailbox mailbox_;
   FrameCopy lastFrame_;
+  std::unique_ptr<TextCopy> screen_ = std::make_unique<TextCopy>();
   Pacer pacer_;
   platform::TextSink* text_ = nullptr;
   std::vector<platform::DisplaySink*> displays_;

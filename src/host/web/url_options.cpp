@@ -49,8 +49,8 @@ std::string PageLine(std::string line) {
 }  // namespace
 
 const std::vector<std::string_view>& PageParameters() {
-  static const std::vector<std::string_view> names = {"frames",  "keys",   "fps",     "heap",
-                                                      "adapter", "no-fpu", "no-sound"};
+  static const std::vector<std::string_view> names = {"frames",  "keys",   "fps",      "heap",
+                                                      "adapter", "no-fpu", "no-sound", "look"};
   return names;
 }
 

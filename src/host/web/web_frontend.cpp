@@ -4,12 +4,14 @@
 
 #include <emscripten.h>
 
-#include "host/frame_convert.h"
+#include <string>
+
 #include "host/web/ending.h"
 #include "host/web/stored_png.h"
 #include "host/web/web_keys.h"
 #include "platform/keytable.h"
 #include "platform/machine.h"
+#include "platform/vga.h"
 
 namespace host::web {
 
@@ -22,10 +24,10 @@ enum class PageState : int { kTitle = 0, kGraphics = 1, kText = 2, kEnded = 3 };
 
 EM_JS(void, PageStart, (int withSound), { TavorinPage.start(withSound); });
 EM_JS(void, PageSetState, (int state), { TavorinPage.setState(state); });
-EM_JS(void, PageShowPicture, (const uint8_t* rgba, int width, int height),
-      { TavorinPage.showPicture(rgba, width, height); });
-EM_JS(void, PageShowText, (const uint16_t* cells, int columns, int rows, int cursorColumn, int cursorRow),
-      { TavorinPage.showText(cells, columns, rows, cursorColumn, cursorRow); });
+EM_JS(void, PagePut, (const uint32_t* rgba, int width, int height),
+      { TavorinPage.put(rgba, width, height); });
+EM_JS(void, PagePresentIn, (double ms), { TavorinPage.presentIn(ms); });
+EM_JS(void, PageSay, (const char* line), { TavorinPage.say(UTF8ToString(line)); });
 EM_JS(void, PageEnded, (int exitCode, const char* line),
       { TavorinPage.ended(exitCode, UTF8ToString(line)); });
 EM_JS(void, PageRequestPresent, (), { TavorinPage.requestPresent(); });
@@ -37,11 +39,11 @@ EM_JS(void, PageQueueSound, (const int16_t* samples, int count), { TavorinPage.q
 
 }  // namespace
 
-WebFrontend::WebFrontend() : rgba_(static_cast<std::size_t>(platform::kScreenBytes) * 4) {}
+WebFrontend::WebFrontend(look::Look look) : painter_(look) {}
 
 int WebFrontend::Run(PageSession& session) {
   session_ = &session;
-  session.SetText(this);
+  session.SetText(&lastLine_);
   session.AddDisplaySink(this);
   session.AddAudioSink(this);
   // While sound runs the pump needs the thread well within its lead.
@@ -52,13 +54,14 @@ int WebFrontend::Run(PageSession& session) {
   PageStart(session.Opts().noSound ? 0 : 1);
   PageSetState(static_cast<int>(PageState::kTitle));
 
+  started_ = true;
   const int code = session.RunProgram();
 
   ended_ = true;
   pump_.reset();
-  Present();  // the last frame and text, whether or not the page draws again
+  Present();  // the last screen, whether or not the page draws again
   PageSetState(static_cast<int>(PageState::kEnded));
-  PageEnded(code, EndingLine(code, screen_.LastLine(), mode_ == kGraphicsMode).c_str());
+  PageEnded(code, EndingLine(code, lastLine_.Text(), mode_ == kGraphicsMode).c_str());
   return code;
 }
 
@@ -67,50 +70,48 @@ void WebFrontend::ModeChanged(uint8_t mode) {
   graphicsSeen_ = graphicsSeen_ || mode == kGraphicsMode;
   const PageState state =
       mode == kGraphicsMode ? PageState::kGraphics : (graphicsSeen_ ? PageState::kText : PageState::kTitle);
-  // The page shows what the mode shows from the next refresh on; the text
-  // written meanwhile is there already.
-  Present();
   PageSetState(static_cast<int>(state));
+  PageRequestPresent();
 }
 
 void WebFrontend::FrameFinished(const platform::Frame&) { PageRequestPresent(); }
 
-platform::WriteResult WebFrontend::Write(std::string_view bytes) {
-  PageRequestPresent();
-  return screen_.Write(bytes);
-}
-
-void WebFrontend::MoveCursor(int fromColumn, int fromRow, int toColumn, int toRow) {
-  screen_.MoveCursor(fromColumn, fromRow, toColumn, toRow);
-  PageRequestPresent();
-}
-
-void WebFrontend::ClearLineEnd() {
-  screen_.ClearLineEnd();
-  PageRequestPresent();
-}
-
-void WebFrontend::ClearScreen() {
-  screen_.ClearScreen();
-  PageRequestPresent();
-}
+void WebFrontend::TextChanged(const platform::TextScreen&) { PageRequestPresent(); }
 
 void WebFrontend::Present() {
   if (session_ == nullptr) return;
-  if ((session_->Mailbox().TakeNewer(*presented_) & kFrameChanged) != 0 && presented_->frame.number != 0) {
-    *shown_ = presented_->frame;
-    // Canvas pixels are bytes R, G, B, A: the ARGB table with red and blue
-    // swapped, read as little-endian words.
-    ArgbColours colours = ArgbColoursOf(shown_->dac.data());
-    for (uint32_t& c : colours) c = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
-    IndicesToArgb(shown_->pixels.data(), colours, rgba_.data(), platform::kScreenWidth * 4);
-    PageShowPicture(rgba_.data(), platform::kScreenWidth, platform::kScreenHeight);
+  const unsigned changed = session_->Mailbox().TakeNewer(*presented_);
+  if (presented_->mode == kGraphicsMode) {
+    if ((changed & (kModeChanged | kFrameChanged)) != 0) painter_.ShowGraphics(presented_->frame);
+  } else if (session_->TakeNewerText(*text_) || (changed & kModeChanged) != 0) {
+    painter_.ShowText(text_->screen);
   }
-  if (screen_.Generation() != textGeneration_) {
-    textGeneration_ = screen_.Generation();
-    PageShowText(screen_.Cells().data(), StreamScreen::kColumns, StreamScreen::kRows, screen_.CursorColumn(),
-                 screen_.CursorRow());
+  const uint64_t nowUs = session_->MachineUs();
+  const uint64_t vgaFrame = platform::VgaFrameAt(nowUs);
+  if (painter_.Paint(vgaFrame)) {
+    PagePut(painter_.Pixels(), painter_.Width(), painter_.Height());
+    if (painter_.Asked() == look::Look::kCrt && painter_.Drawn() != look::Look::kCrt && !fallbackSaid_) {
+      fallbackSaid_ = true;
+      PageSay(("tavorin: the canvas is " + std::to_string(painter_.Height()) +
+               " device pixels high, and crt needs 600 for its lines (3 to a row of mode 13h): the page "
+               "draws sharp until it is larger")
+                  .c_str());
+    }
   }
+  // The blink changes the picture by itself: come back for it.
+  const std::optional<uint64_t> next = painter_.NextChange(vgaFrame);
+  PagePresentIn(next ? static_cast<double>(VgaFrameStartUs(*next) - nowUs) / 1000.0 : -1.0);
+}
+
+void WebFrontend::Resize(int width, int height) {
+  painter_.Resize(width, height);
+  PageRequestPresent();
+}
+
+const platform::TextScreen* WebFrontend::CaptureText() {
+  if (!started_) return nullptr;
+  platform::CaptureTextScreen(*captured_);
+  return captured_.get();
 }
 
 int WebFrontend::Key(std::string_view code, unsigned modifiers, bool repeat) {

@@ -1,7 +1,9 @@
-// The web frontend: the page around a run of the program. It shows the newest
-// frame at the display's refresh, the text screen, the keys from the page,
-// the speaker through Web Audio, and the screenshots; the page's script
-// (page.js) calls it through the functions exported in web_main.cpp.
+// The web frontend: the page around a run of the program. It shows the
+// machine's screen on the canvas through the look (the newest frame at the
+// display's refresh, the text screen with its blink and cursor), takes the
+// keys from the page, plays the speaker through Web Audio and makes the
+// screenshots; the page's script (page.js) calls it through the functions
+// exported in web_main.cpp.
 #pragma once
 
 #include <cstdint>
@@ -10,23 +12,28 @@
 #include <vector>
 
 #include "host/frame_mailbox.h"
+#include "host/look/look.h"
+#include "host/web/canvas_painter.h"
+#include "host/web/ending.h"
 #include "host/web/page_session.h"
 #include "host/web/speaker_pump.h"
-#include "host/web/stream_screen.h"
 #include "platform/sinks.h"
 
 namespace host::web {
 
-class WebFrontend : platform::DisplaySink, platform::AudioSink, platform::TextSink {
+class WebFrontend : platform::DisplaySink, platform::AudioSink {
  public:
-  WebFrontend();
+  explicit WebFrontend(look::Look look);
 
   // Runs the program to its end and tells the page how it ended.
   int Run(PageSession& session);
 
   // ---- Called by the page ----
-  // At the display's refresh: the newest frame and the text screen, if new.
+  // At the display's refresh: draws the screen if it changed, and asks the
+  // page back for when the blink changes it.
   void Present();
+  // The canvas's size in device pixels.
+  void Resize(int width, int height);
   // A key-down: 0 the browser keeps it, 1 the page took it, 2 the page took
   // it and the page switches fullscreen.
   int Key(std::string_view code, unsigned modifiers, bool repeat);
@@ -37,35 +44,36 @@ class WebFrontend : platform::DisplaySink, platform::AudioSink, platform::TextSi
   const FrameCopy& Newest();
   // The frame on the page as an indexed PNG; empty before the first frame.
   const std::vector<uint8_t>& Screenshot();
+  // The machine's text screen as it is now, whether or not it shows (text
+  // memory keeps it under mode 13h too); nullptr before the program runs.
+  const platform::TextScreen* CaptureText();
   // Web Audio runs (after the first gesture): sampleRate and the frames its
   // clock has played.
   void SoundStarted(int sampleRate, uint64_t playedFrames);
 
  private:
+  // Each asks the page for a refresh, at which Present takes what changed.
   void ModeChanged(uint8_t mode) override;
   void FrameFinished(const platform::Frame&) override;
+  void TextChanged(const platform::TextScreen&) override;
   void SpeakerChanged(uint64_t timeUs, const platform::SpeakerState& state) override;
-  // The text goes to the screen; the page draws it at its next refresh.
-  platform::WriteResult Write(std::string_view bytes) override;
-  void SetAttribute(uint8_t attribute) override { screen_.SetAttribute(attribute); }
-  void MoveCursor(int fromColumn, int fromRow, int toColumn, int toRow) override;
-  void ClearLineEnd() override;
-  void ClearScreen() override;
   void PumpSound();
 
   PageSession* session_ = nullptr;
-  StreamScreen screen_;
-  std::unique_ptr<FrameCopy> shown_ = std::make_unique<FrameCopy>();
+  CanvasPainter painter_;
   std::unique_ptr<FrameCopy> newest_ = std::make_unique<FrameCopy>();
-  // What the presenter has taken from the mailbox: a mode change empties its
-  // frame, and the page keeps showing the last one.
+  // What the presenter has taken from the mailbox and the session: a mode
+  // change empties the frame; after the end the last one stays.
   std::unique_ptr<DisplayState> presented_ = std::make_unique<DisplayState>();
-  std::vector<uint8_t> rgba_;
+  std::unique_ptr<TextCopy> text_ = std::make_unique<TextCopy>();
+  std::unique_ptr<platform::TextScreen> captured_ = std::make_unique<platform::TextScreen>();
+  LastLine lastLine_;  // the text stream's, for the line that says how the program ended
+  bool fallbackSaid_ = false;
   std::vector<uint8_t> shot_;
   uint64_t shotNumber_ = 0;
-  uint64_t textGeneration_ = ~uint64_t{0};
   uint8_t mode_ = 0x03;
   bool graphicsSeen_ = false;
+  bool started_ = false;
   bool ended_ = false;
   std::unique_ptr<SpeakerPump> pump_;  // while the page's sound runs
   WakingSpeaker waking_;               // while it is asked to run

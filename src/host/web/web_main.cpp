@@ -30,7 +30,7 @@ int main() {
     return 2;  // as the binary exits on a bad option
   }
   auto* session = new host::web::PageSession(*parsed.options);
-  frontend = new host::web::WebFrontend;
+  frontend = new host::web::WebFrontend(parsed.options->look);
   return frontend->Run(*session);
 }
 
@@ -50,6 +50,26 @@ EMSCRIPTEN_KEEPALIVE void tavorin_break() {
 
 EMSCRIPTEN_KEEPALIVE void tavorin_present() {
   if (frontend != nullptr) frontend->Present();
+}
+
+EMSCRIPTEN_KEEPALIVE void tavorin_resize(int width, int height) {
+  if (frontend != nullptr) frontend->Resize(width, height);
+}
+
+// The machine's text screen as it is now: six words (columns, rows, the
+// cursor's column and row or -1 without one, 1 when it shows, the address of
+// its cells: character | attribute << 8, row after row); null before the run.
+EMSCRIPTEN_KEEPALIVE const int32_t* tavorin_text_screen() {
+  static int32_t words[6];
+  const platform::TextScreen* screen = frontend != nullptr ? frontend->CaptureText() : nullptr;
+  if (screen == nullptr) return nullptr;
+  words[0] = screen->columns;
+  words[1] = screen->rows;
+  words[2] = screen->cursorOn ? screen->cursorColumn : -1;
+  words[3] = screen->cursorOn ? screen->cursorRow : -1;
+  words[4] = !screen->graphics && screen->shown ? 1 : 0;
+  words[5] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(screen->cells.data()));
+  return words;
 }
 
 // The newest frame: its number (0: none yet; a double, as JavaScript has it),
