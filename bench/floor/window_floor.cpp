@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
     if (device != 0) SDL_PauseAudioDevice(device, 0);
   }
   using Clock = std::chrono::steady_clock;
-  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / s.rate));
+  const auto period =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / s.rate));
   auto next = Clock::now();
   const SDL_Rect all{0, 0, surface->w, surface->h};
   // What the drawing and the present took, on the way out.
