@@ -426,18 +426,6 @@ TEST(ShotThatNeverCame, FailsARunThatEndedWell) {
   EXPECT_EQ(Names(dir), std::set<std::string>{"y.png"});
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 std::vector<std::string> UnderLimit(uint64_t bytes) { return {"prlimit", "--as=" + std::to_string(bytes)}; }
 
 // The smallest address space the binary loads and starts in (below it the
@@ -458,7 +446,7 @@ uint64_t SmallestLoadableLimit() {
 // or absent, and a run that ran out says so and fails with 74; never an
 // abort, a run-time error of the program, or a temporary left.
 TEST(MemoryLimit, ARunEndsCleanlyWithEachOutputWholeOrAbsent) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
+  if (ts::kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
   if (!OnPath("prlimit")) GTEST_SKIP() << "prlimit is not installed";
   const uint64_t floor = SmallestLoadableLimit();
   std::printf("the binary loads within %.2f MB of address space\n", static_cast<double>(floor) / (1 << 20));

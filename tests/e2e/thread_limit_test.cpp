@@ -18,18 +18,6 @@ namespace ts = testing_support;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -55,7 +43,7 @@ class ThreadLimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(ThreadLimit, EndsWithOneLineOrGoesOnWithoutTheThread) {
   const LimitCase& c = GetParam();
-  if (kSanitized) GTEST_SKIP() << "the sanitizers start threads of their own";
+  if (ts::kSanitized) GTEST_SKIP() << "the sanitizers start threads of their own";
   // The limit counts every task of the user: one of its own, unused
   // elsewhere, that only root can take.
   if (geteuid() != 0 || !OnPath("setpriv") || !OnPath("prlimit"))

@@ -9,6 +9,20 @@
 
 namespace testing_support {
 
+// Under AddressSanitizer or ThreadSanitizer, which reserve address space of
+// their own and slow threads down.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct RunResult {
   int exitCode = -1;  // -1 when killed by a signal
   int termSignal = 0;
