@@ -35,19 +35,9 @@ struct Scratch {
   const std::string path = ts::MakeTempDir();
 };
 
-// Names in dir but the runner's own captures.
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    if (name != ".stdout" && name != ".stderr") names.insert(name);
-  }
-  return names;
-}
-
 std::set<std::string> Temporaries(const std::string& dir) {
   std::set<std::string> hidden;
-  for (const std::string& name : Names(dir)) {
+  for (const std::string& name : ts::Names(dir)) {
     if (name[0] == '.') hidden.insert(name);
   }
   return hidden;
@@ -55,24 +45,8 @@ std::set<std::string> Temporaries(const std::string& dir) {
 
 bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
 
-bool OnPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Standard output of a command line made of our own paths.
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
 }
 
 uint32_t Le32(const std::string& bytes, std::size_t at) {
@@ -154,7 +128,7 @@ class TargetKind : public ::testing::TestWithParam<std::tuple<Kind, Output>> {};
 
 TEST_P(TargetKind, IsWrittenTheWayItsKindAsksAndNeverReplacedByAnotherKind) {
   const auto [kind, output] = GetParam();
-  if (output == Output::kVideo && !OnPath("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  if (output == Output::kVideo && !ts::OnPath("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
   const Scratch scratch;
   const std::string& dir = scratch.path;
   const std::string name = "out" + Extension(output);
@@ -230,7 +204,7 @@ TEST_P(TargetKind, IsWrittenTheWayItsKindAsksAndNeverReplacedByAnotherKind) {
       EXPECT_EQ(r.exitCode, 0) << r.err;
       EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the symlink was replaced";
       EXPECT_TRUE(Holds(output, ts::ReadFile(real), false));
-      EXPECT_EQ(Names(dir + "/real"), std::set<std::string>{name});
+      EXPECT_EQ(ts::Names(dir + "/real"), std::set<std::string>{name});
       break;
     case Kind::kFifo:
       EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -247,7 +221,7 @@ TEST_P(TargetKind, IsWrittenTheWayItsKindAsksAndNeverReplacedByAnotherKind) {
       EXPECT_TRUE(OneLine(r.err)) << r.err;
       EXPECT_NE(r.err.find("'" + name + "': is a directory"), std::string::npos) << r.err;
       EXPECT_TRUE(S_ISDIR(st.st_mode));
-      EXPECT_TRUE(Names(path).empty());
+      EXPECT_TRUE(ts::Names(path).empty());
       break;
   }
   EXPECT_EQ(Temporaries(dir), std::set<std::string>{});
@@ -286,8 +260,8 @@ TEST(OutputTargets, OneFileUnderTwoNamesIsRefusedBeforeTheStart) {
                          first + "'\n");
     EXPECT_EQ(r.out, "");
   }
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"link", "sub"}));
-  EXPECT_TRUE(Names(dir + "/sub").empty());
+  EXPECT_EQ(ts::Names(dir), (std::set<std::string>{"link", "sub"}));
+  EXPECT_TRUE(ts::Names(dir + "/sub").empty());
 }
 
 TEST(OutputTargets, ThePipeOnStandardOutputIsRefusedForItTakesTheText) {
@@ -334,7 +308,7 @@ TEST(StalledEncoder, IsEndedAfterTenSecondsAndTheRunFailsWithNoFileLeft) {
                        "partial file removed\n"),
             std::string::npos)
       << r.err;
-  EXPECT_TRUE(Names(dir).empty());
+  EXPECT_TRUE(ts::Names(dir).empty());
   const pid_t encoder = std::atoi(ts::ReadFile(bin + "/ffmpeg.pid").c_str());
   ASSERT_GT(encoder, 0);
   EXPECT_TRUE(kill(encoder, 0) != 0 && errno == ESRCH) << "the encoder was left running";
@@ -358,11 +332,11 @@ TEST(StalledEncoder, ABreakEndsTheRunAtOnceWithNoFileLeft) {
             std::string::npos)
       << r.err;
   EXPECT_LT(took, std::chrono::seconds(10)) << "the break waited for the stall limit";
-  EXPECT_TRUE(Names(dir).empty());
+  EXPECT_TRUE(ts::Names(dir).empty());
 }
 
 TEST(VideoRecording, ABreakLeavesAWholeVideo) {
-  if (!OnPath("ffmpeg") || !OnPath("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  if (!ts::OnPath("ffmpeg") || !ts::OnPath("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
   const Scratch scratch;
   const std::string& dir = scratch.path;
   ts::RunResult r = ts::Run({.args = {"--headless", "--frames", "100000", "--record", "v.mkv"},
@@ -371,24 +345,24 @@ TEST(VideoRecording, ABreakLeavesAWholeVideo) {
                              .killAfterMs = 60'000,
                              .workDir = dir});
   EXPECT_EQ(r.exitCode, 255) << r.err;
-  EXPECT_EQ(Names(dir), std::set<std::string>{"v.mkv"});
-  const std::string frames = CommandOutput(
+  EXPECT_EQ(ts::Names(dir), std::set<std::string>{"v.mkv"});
+  const std::string frames = ts::CommandOutput(
       "ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 " + dir + "/v.mkv");
   EXPECT_GT(std::atoi(frames.c_str()), 10) << frames;
 }
 
 TEST(VideoRecording, EveryContainerHoldsThePictureAloneAt4To3) {
-  if (!OnPath("ffmpeg") || !OnPath("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  if (!ts::OnPath("ffmpeg") || !ts::OnPath("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
   const Scratch scratch;
   const std::string& dir = scratch.path;
   for (const char* name : {"v.mp4", "v.mkv", "v.webm"}) {
     ts::RunResult r = ts::Run(
         {.args = {"--headless", "--frames", "20", "--record", name}, .killAfterMs = 60'000, .workDir = dir});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(
-        CommandOutput("ffprobe -v error -show_entries stream=codec_type,display_aspect_ratio -of csv=p=0 " +
-                      dir + "/" + name),
-        "video,4:3\n")
+    EXPECT_EQ(ts::CommandOutput(
+                  "ffprobe -v error -show_entries stream=codec_type,display_aspect_ratio -of csv=p=0 " + dir +
+                  "/" + name),
+              "video,4:3\n")
         << name;
   }
 }
@@ -412,7 +386,7 @@ TEST(KilledRun, ItsTemporariesAreRemovedByTheNextRunThatWritesThere) {
             std::string::npos)
       << next.err;
   for (const std::string& name : left) EXPECT_NE(next.err.find("'" + name + "'"), std::string::npos) << name;
-  EXPECT_EQ(Names(dir), std::set<std::string>{"n.wav"});
+  EXPECT_EQ(ts::Names(dir), std::set<std::string>{"n.wav"});
 }
 
 TEST(ShotThatNeverCame, FailsARunThatEndedWell) {
@@ -423,7 +397,7 @@ TEST(ShotThatNeverCame, FailsARunThatEndedWell) {
                              .workDir = dir});
   EXPECT_EQ(r.exitCode, 74) << r.err;
   EXPECT_EQ(r.err, "tavorin: --shot 100:'x.png': frame 100 never came (the run ended after frame 5)\n");
-  EXPECT_EQ(Names(dir), std::set<std::string>{"y.png"});
+  EXPECT_EQ(ts::Names(dir), std::set<std::string>{"y.png"});
 }
 
 std::vector<std::string> UnderLimit(uint64_t bytes) { return {"prlimit", "--as=" + std::to_string(bytes)}; }
@@ -447,7 +421,7 @@ uint64_t SmallestLoadableLimit() {
 // abort, a run-time error of the program, or a temporary left.
 TEST(MemoryLimit, ARunEndsCleanlyWithEachOutputWholeOrAbsent) {
   if (ts::kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
-  if (!OnPath("prlimit")) GTEST_SKIP() << "prlimit is not installed";
+  if (!ts::OnPath("prlimit")) GTEST_SKIP() << "prlimit is not installed";
   const uint64_t floor = SmallestLoadableLimit();
   std::printf("the binary loads within %.2f MB of address space\n", static_cast<double>(floor) / (1 << 20));
   // From the floor, where the host itself can hardly start, to where the
@@ -467,7 +441,7 @@ TEST(MemoryLimit, ARunEndsCleanlyWithEachOutputWholeOrAbsent) {
     if (r.exitCode == 74) {
       EXPECT_NE(r.err.find("out of memory"), std::string::npos) << what << ": " << r.err;
     }
-    for (const std::string& name : Names(dir)) {
+    for (const std::string& name : ts::Names(dir)) {
       EXPECT_NE(name[0], '.') << what << " left " << name;
       const std::string bytes = ts::ReadFile(dir + "/" + name);
       EXPECT_TRUE(Holds(name == "x.gif" ? Output::kGif : Output::kWav, bytes, false)) << what;

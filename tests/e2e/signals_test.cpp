@@ -15,16 +15,6 @@ namespace ts = testing_support;
 
 namespace {
 
-// Names in dir but the runner's own captures.
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    if (name != ".stdout" && name != ".stderr") names.insert(name);
-  }
-  return names;
-}
-
 const std::vector<std::string> kRecordedRun = {"--headless", "--fps", "70",    "--frames", "100000",
                                                "--record",   "r.gif", "--wav", "w.wav"};
 
@@ -44,7 +34,7 @@ void ExpectBrokenWithWholeRecordings(const ts::RunResult& r, const std::string& 
   EXPECT_GT(frames.size(), 3u) << what;
   ts::Wav wav;
   EXPECT_TRUE(ts::ReadWav(dir + "/w.wav", wav, error)) << what << ": " << error;
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"r.gif", "w.wav"})) << what << ": no temporary";
+  EXPECT_EQ(ts::Names(dir), (std::set<std::string>{"r.gif", "w.wav"})) << what << ": no temporary";
 }
 
 class SignalBreak : public ::testing::TestWithParam<int> {};

@@ -14,15 +14,6 @@ namespace ts = testing_support;
 
 namespace {
 
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    if (name != ".stdout" && name != ".stderr") names.insert(name);
-  }
-  return names;
-}
-
 struct Closed {
   const char* name;
   bool in, out, err;
@@ -44,7 +35,7 @@ TEST_P(ClosedDescriptor, TakesNoRecordingAndTheRunEndsAsWithTheNullDevice) {
                              .workDir = dir});
   EXPECT_EQ(r.termSignal, 0);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"r.gif", "s.png", "w.wav"}));
+  EXPECT_EQ(ts::Names(dir), (std::set<std::string>{"r.gif", "s.png", "w.wav"}));
   for (const char* name : {"r.gif", "s.png", "w.wav"}) {
     const std::string bytes = ts::ReadFile(dir + "/" + name);
     EXPECT_EQ(bytes.find("Tavorin"), std::string::npos) << name << " holds the title";

@@ -23,15 +23,6 @@ namespace ts = testing_support;
 
 namespace {
 
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name != ".stdout" && name != ".stderr") names.insert(name);
-  }
-  return names;
-}
-
 ts::RgbImage ReadPng(const std::string& path) {
   ts::RgbImage image;
   std::string error;
@@ -109,7 +100,7 @@ TEST(TextShots, TheTitleAndTheEndAreTheScreensTheProgramShowsThen) {
       ts::Run({.args = {"--headless", "--frames", "5", "--shot", "0:title.png", "--shot", "end:end.png"},
                .workDir = dir});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(Names(dir),
+  EXPECT_EQ(ts::Names(dir),
             (std::set<std::string>{"title.png", "title-scaled.png", "end.png", "end-scaled.png"}));
   HereRun here;
   ASSERT_EQ(here.code, 0);
@@ -150,7 +141,7 @@ TEST(TextShots, InTheCrtLookTheCopiesAreNamedAfterItAndTheShotsStayExact) {
   withCrt.insert(withCrt.end(), {"--look", "crt"});
   ts::RunResult r = ts::Run({.args = withCrt, .workDir = crt});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(Names(crt), (std::set<std::string>{"t.png", "t-crt.png", "e.png", "e-crt.png"}));
+  EXPECT_EQ(ts::Names(crt), (std::set<std::string>{"t.png", "t-crt.png", "e.png", "e-crt.png"}));
   EXPECT_EQ(ts::ReadFile(crt + "/t.png"), ts::ReadFile(sharp + "/t.png"));
   EXPECT_NE(ReadPng(crt + "/t-crt.png").rgb, ReadPng(sharp + "/t-scaled.png").rgb);
 }
@@ -199,7 +190,7 @@ TEST_P(TextShotRefusal, IsOneLineWithExitCodeTwoAndWritesNothing) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "tavorin: " + GetParam().says + "\n");
-  EXPECT_EQ(Names(dir), std::set<std::string>{"ro.png"});
+  EXPECT_EQ(ts::Names(dir), std::set<std::string>{"ro.png"});
   EXPECT_EQ(ts::ReadFile(dir + "/ro.png"), "keep");
 }
 

@@ -18,19 +18,6 @@ namespace ts = testing_support;
 
 namespace {
 
-bool OnPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    if (name != ".stdout" && name != ".stderr") names.insert(name);
-  }
-  return names;
-}
-
 struct LimitCase {
   const char* name;
   int tasks;  // the process itself, and tasks - 1 threads
@@ -46,7 +33,7 @@ TEST_P(ThreadLimit, EndsWithOneLineOrGoesOnWithoutTheThread) {
   if (ts::kSanitized) GTEST_SKIP() << "the sanitizers start threads of their own";
   // The limit counts every task of the user: one of its own, unused
   // elsewhere, that only root can take.
-  if (geteuid() != 0 || !OnPath("setpriv") || !OnPath("prlimit"))
+  if (geteuid() != 0 || !ts::OnPath("setpriv") || !ts::OnPath("prlimit"))
     GTEST_SKIP() << "needs root, setpriv, prlimit";
   const std::string uid = std::to_string(60000 + getpid() % 5000);
   const std::string dir = ts::MakeTempDir();
@@ -64,13 +51,13 @@ TEST_P(ThreadLimit, EndsWithOneLineOrGoesOnWithoutTheThread) {
   EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
   EXPECT_EQ(r.err, c.message);
   if (c.exitCode == 0) {
-    EXPECT_EQ(Names(dir), (std::set<std::string>{"r.gif", "w.wav"}));
+    EXPECT_EQ(ts::Names(dir), (std::set<std::string>{"r.gif", "w.wav"}));
     std::vector<ts::GifFrame> frames;
     bool loops = false;
     std::string error;
     EXPECT_TRUE(ts::ReadGif(dir + "/r.gif", frames, loops, error)) << error;
   } else {
-    EXPECT_EQ(Names(dir), std::set<std::string>{}) << "nothing was recorded, nothing is left";
+    EXPECT_EQ(ts::Names(dir), std::set<std::string>{}) << "nothing was recorded, nothing is left";
   }
 }
 

@@ -21,22 +21,6 @@ namespace {
 constexpr double kTitleSeconds = 3.0;  // the title pause
 constexpr double kDefaultFps = 70.086;
 
-bool OnPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Standard output of a command line made of our own paths.
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
 double WavSeconds(const std::string& path) {
   ts::Wav wav;
   std::string error;
@@ -56,12 +40,13 @@ double GifSeconds(const std::string& path) {
 
 // The video's frames as ffprobe counts them, and its duration.
 void ProbeVideo(const std::string& path, int& frames, double& seconds) {
-  frames = std::atoi(CommandOutput("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of "
-                                   "csv=p=0 " +
-                                   path)
-                         .c_str());
-  seconds =
-      std::atof(CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " + path).c_str());
+  frames =
+      std::atoi(ts::CommandOutput("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of "
+                                  "csv=p=0 " +
+                                  path)
+                    .c_str());
+  seconds = std::atof(
+      ts::CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " + path).c_str());
 }
 
 // ---- Unpaced headless: a frame is a period of the default rate ----------------
@@ -80,7 +65,7 @@ TEST_P(UnpacedTimeline, TheWavIsTheTitleAndEveryFrameAndTheGifAndVideoAgree) {
   EXPECT_NEAR(WavSeconds(dir + "/w.wav"), kTitleSeconds + animation, 0.001);
   // Whole hundredths, the last frame at least two.
   EXPECT_NEAR(GifSeconds(dir + "/r.gif"), animation, 0.02);
-  if (!OnPath("ffmpeg") || !OnPath("ffprobe")) return;
+  if (!ts::OnPath("ffmpeg") || !ts::OnPath("ffprobe")) return;
   r = ts::Run(
       {.args = {"--headless", "--frames", n, "--record", "v.mkv"}, .killAfterMs = 60'000, .workDir = dir});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -123,7 +108,7 @@ TEST_P(PacedBreak, EndsEveryRecordingWhenTheBreakCame) {
   EXPECT_GT(wav, kTitleSeconds + 0.5);
   EXPECT_LT(wav, kTitleSeconds + 5.0);
 
-  if (!OnPath("ffmpeg") || !OnPath("ffprobe")) return;
+  if (!ts::OnPath("ffmpeg") || !ts::OnPath("ffprobe")) return;
   r = ts::Run({.args = {"--headless", "--fps", c.fps, "--frames", "100", "--record", "v.mkv"},
                .signalAfterMs = 2000,
                .signal = SIGTERM,

@@ -23,24 +23,7 @@ namespace ts = testing_support;
 
 namespace {
 
-// Names in dir but the runner's own captures.
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != ".." && name != ".stdout" && name != ".stderr") names.insert(name);
-  }
-  closedir(d);
-  return names;
-}
-
 bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
-
-bool OnPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // The window frontend can still take keys when standard output fails; it is
 // skipped where this build has none.
@@ -226,7 +209,7 @@ TEST(RecorderPaths, AReadOnlyDirectoryIsRefusedBeforeTheRunWithNoFileLeft) {
   std::vector<std::string> runAs;
   if (geteuid() == 0) {
     // Root writes into a read-only directory all the same.
-    if (!OnPath("setpriv")) GTEST_SKIP() << "root, and no setpriv to run as nobody";
+    if (!ts::OnPath("setpriv")) GTEST_SKIP() << "root, and no setpriv to run as nobody";
     runAs = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   }
   std::string dir = ts::MakeTempDir();
@@ -243,7 +226,7 @@ TEST(RecorderPaths, AReadOnlyDirectoryIsRefusedBeforeTheRunWithNoFileLeft) {
     EXPECT_TRUE(OneLine(r.err)) << r.err;
     EXPECT_NE(r.err.find("ro/"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "") << "the program did not start";
-    EXPECT_TRUE(Names(ro).empty());
+    EXPECT_TRUE(ts::Names(ro).empty());
   }
 }
 
@@ -294,12 +277,12 @@ TEST_F(FullDisk, ARecordingThatRunsOutOfRoomIsNamedAtTheEndAndLeavesNothing) {
     // The captures stay off the full disk, so the messages are kept.
     ts::RunResult r = ts::Run({.args = args, .killAfterMs = 60'000, .workDir = dir_});
     ExpectUnfinishedRecording(r, c, file, "No space left on device");
-    EXPECT_TRUE(Names(disk_).empty()) << "no partial file, no temporary";
+    EXPECT_TRUE(ts::Names(disk_).empty()) << "no partial file, no temporary";
   }
 }
 
 TEST(FileSizeLimit, ARecordingPastTheLimitIsNamedAtTheEndAndLeavesNothing) {
-  if (!OnPath("prlimit")) GTEST_SKIP() << "prlimit is not installed";
+  if (!ts::OnPath("prlimit")) GTEST_SKIP() << "prlimit is not installed";
   for (const FullCase& c : kLongRecordings) {
     std::string dir = ts::MakeTempDir();
     std::string file = c.args.back() == "--wav" ? "out.wav" : "out.gif";
@@ -308,19 +291,19 @@ TEST(FileSizeLimit, ARecordingPastTheLimitIsNamedAtTheEndAndLeavesNothing) {
     ts::RunResult r =
         ts::Run({.args = args, .killAfterMs = 60'000, .workDir = dir, .runAs = {"prlimit", "--fsize=20480"}});
     ExpectUnfinishedRecording(r, c, file, "File too large");
-    EXPECT_TRUE(Names(dir).empty()) << "no partial file, no temporary";
+    EXPECT_TRUE(ts::Names(dir).empty()) << "no partial file, no temporary";
   }
 }
 
 TEST(RecorderFiles, AKilledRunLeavesNoTargetOnlyTemporaries) {
   for (std::string record : {"r.gif", "r.mkv"}) {
-    if (record == "r.mkv" && !OnPath("ffmpeg")) continue;
+    if (record == "r.mkv" && !ts::OnPath("ffmpeg")) continue;
     std::string dir = ts::MakeTempDir();
     std::vector<std::string> args = {"--headless", "--fps", "70",       "--frames", "100000",
                                      "--wav",      "w.wav", "--record", record};
     ts::RunResult r = ts::Run({.args = args, .signalAfterMs = 700, .signal = SIGKILL, .workDir = dir});
     EXPECT_EQ(r.termSignal, SIGKILL);
-    std::set<std::string> names = Names(dir);
+    std::set<std::string> names = ts::Names(dir);
     EXPECT_EQ(names.count(record), 0u) << record;
     EXPECT_EQ(names.count("w.wav"), 0u);
     EXPECT_FALSE(names.empty()) << "the recordings were under way";
@@ -334,12 +317,12 @@ TEST(RecorderFiles, ANormalEndLeavesTheTargetsAndNoTemporary) {
       {.args = {"--headless", "--frames", "30", "--record", "r.gif", "--wav", "w.wav", "--shot", "10:s.png"},
        .workDir = dir});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"r.gif", "s-scaled.png", "s.png", "w.wav"}));
-  if (OnPath("ffmpeg")) {
+  EXPECT_EQ(ts::Names(dir), (std::set<std::string>{"r.gif", "s-scaled.png", "s.png", "w.wav"}));
+  if (ts::OnPath("ffmpeg")) {
     std::string video = ts::MakeTempDir();
     r = ts::Run({.args = {"--headless", "--frames", "30", "--record", "v.mkv"}, .workDir = video});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(Names(video), std::set<std::string>{"v.mkv"});
+    EXPECT_EQ(ts::Names(video), std::set<std::string>{"v.mkv"});
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,10 @@ std::string MakeTempDir();
 RunResult Run(const RunRequest& request);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+// The names in dir but the runner's own captures; none when dir is missing.
+std::set<std::string> Names(const std::string& dir);
+bool OnPath(const std::string& program);
+// Standard output of a command line made of our own paths.
+std::string CommandOutput(const std::string& command);
 
 }  // namespace testing_support
