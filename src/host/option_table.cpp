@@ -80,6 +80,7 @@ const std::vector<OptionInfo>& OptionTable() {
                        &Options::frontend,
                        {{"window", FrontendKind::kWindow},
                         {"terminal", FrontendKind::kTerminal},
+                        {"web", FrontendKind::kWeb},
                         {"headless", FrontendKind::kHeadless}}));
     t.push_back(Flag("Machine", "--headless", "off", "short for --frontend headless",
                      ShortForFrontend{FrontendKind::kHeadless}));

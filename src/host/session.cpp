@@ -1,9 +1,7 @@
 // One run of the program on the machine: the display fan-out with pacing and
-// scripted keys, the audio fan-out, the clocks, the recorders and --bench.
+// scripted keys, the audio fan-out, the clocks and the waits. Plain C++: what
+// needs POSIX comes in through SessionOutputs.
 #include "host/session.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,8 +11,8 @@
 #include <new>
 
 #include "demo/program.h"
-#include "host/message_text.h"
 #include "host/recorders/recorders.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/virtual_clock.h"
 #include "runtime/system.h"
@@ -30,34 +28,92 @@ uint64_t SteadyUs() {
       std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch()).count());
 }
 
-// Real time since power-on; a sleep ends early when a break is pending, so a
-// break during the title pause is seen at once.
-class RealClock : public platform::Clock {
- public:
-  explicit RealClock(HostKeyboard& keys) : keys_(keys) {}
-  void Reset() { startUs_ = SteadyUs(); }
-  uint64_t NowUs() override { return SteadyUs() - startUs_; }
-  void SleepUs(uint64_t us) override { keys_.WaitForBreak(std::chrono::microseconds(us)); }
-
- private:
-  HostKeyboard& keys_;
-  uint64_t startUs_ = SteadyUs();
-};
+// Unpaced on a page, the program still gives it the thread this often, so
+// that it draws and takes keys.
+constexpr uint64_t kUnpacedYieldUs = 16'000;
+// The longest one yield to a page lasts; the page wakes the program early for
+// a key or a break.
+constexpr uint32_t kLongestYieldMs = 1000;
 
 }  // namespace
 
-struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clock {
-  explicit Impl(Session& s) : session(s), realClock(s.keys_) {}
+struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clock, platform::KeyboardSource {
+  // How the program's thread waits: blocked on the key queue's condition, or,
+  // with a yield, by giving a page its one thread until the time has come.
+  // Named classes, not an anonymous namespace's: the page's build tells the
+  // functions that sleep from those that never do by name.
+  class Waits {
+   public:
+    explicit Waits(HostKeyboard& keys) : keys_(keys) {}
+    void SetYield(Yielder* yield) { yield_ = yield; }
+
+    // Until the steady clock reads nowUs + us; ends early (true) when a break
+    // is pending.
+    bool For(uint64_t nowUs, uint64_t us) {
+      if (!yield_) return keys_.WaitForBreak(std::chrono::microseconds(us));
+      const uint64_t dueUs = nowUs + us;
+      for (;;) {
+        const uint64_t now = SteadyUs();
+        if (now >= dueUs || keys_.BreakPending()) break;
+        // Whole milliseconds, rounded up: a timer never fires early.
+        yield_->Yield(static_cast<uint32_t>(std::min<uint64_t>((dueUs - now + 999) / 1000, kLongestYieldMs)));
+      }
+      lastYieldUs_ = SteadyUs();
+      return keys_.BreakPending();
+    }
+
+    // A frame of an unpaced run went by.
+    void BetweenFrames() {
+      if (!yield_ || SteadyUs() - lastYieldUs_ < kUnpacedYieldUs) return;
+      yield_->Yield(0);
+      lastYieldUs_ = SteadyUs();
+    }
+
+    // The keyboard BIOS waits for a key.
+    bool ForKey(platform::Keyboard& keyboard) {
+      if (!yield_) return keys_.Wait(keyboard);
+      // A person can always type one more key: wait for it, however long.
+      for (;;) {
+        keys_.Poll(keyboard);
+        if (!keyboard.Empty() || keyboard.BreakFlag()) return true;
+        yield_->Yield(kLongestYieldMs);
+      }
+    }
+
+    void Started() { lastYieldUs_ = SteadyUs(); }
+
+   private:
+    HostKeyboard& keys_;
+    Yielder* yield_ = nullptr;
+    uint64_t lastYieldUs_ = 0;
+  };
+
+  // Real time since power-on; a sleep ends early when a break is pending, so a
+  // break during the title pause is seen at once.
+  class RealClock : public platform::Clock {
+   public:
+    explicit RealClock(Waits& waits) : waits_(waits) {}
+    void Reset() { startUs_ = SteadyUs(); }
+    uint64_t NowUs() override { return SteadyUs() - startUs_; }
+    void SleepUs(uint64_t us) override { waits_.For(SteadyUs(), us); }
+
+   private:
+    Waits& waits_;
+    uint64_t startUs_ = SteadyUs();
+  };
+
+  explicit Impl(Session& s) : session(s), waits(s.keys_), realClock(waits) {}
 
   Session& session;
+  Waits waits;
   std::vector<platform::DisplaySink*> displays;
   std::vector<platform::AudioSink*> audios;
   std::vector<std::unique_ptr<Recorder>> recorders;
-  std::unique_ptr<StdoutText> text;
+  platform::TextSink* text = nullptr;
   platform::VirtualClock virtualClock;
   RealClock realClock;
   bool real = false;
-  bool presenter = true;  // a window or terminal takes the display from the mailbox
+  bool presenter = true;  // a window, terminal or page takes the display from the mailbox
 
   // Pacing: frame k is held until first + (k - 1) * period.
   double fps = 0;
@@ -115,7 +171,10 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
   }
 
   void Pace(uint64_t number) {
-    if (fps <= 0) return;
+    if (fps <= 0) {
+      waits.BetweenFrames();
+      return;
+    }
     const double periodUs = 1e6 / fps;
     uint64_t nowReal = SteadyUs();
     if (firstRealUs == 0 || number <= 1) {
@@ -133,7 +192,7 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
       tick = nowReal;
     }
     bool broken = false;
-    if (tick > nowReal) broken = session.keys_.WaitForBreak(std::chrono::microseconds(tick - nowReal));
+    if (tick > nowReal) broken = waits.For(nowReal, tick - nowReal);
     if (real) return;
     const uint64_t target = firstVirtualUs + offset;
     if (broken) {
@@ -157,6 +216,12 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
 
   void FrameFinished(const platform::Frame& frame) override {
     Pace(frame.number);
+    Post(frame);
+  }
+
+  // The frame to the presenter, the recorders and the sinks, then the keys
+  // due after it. Never waits.
+  void Post(const platform::Frame& frame) {
     platform::Frame held = frame;
     held.timeUs = NowUs();
     lastFrame = frame.number;
@@ -178,10 +243,18 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
     for (auto& r : recorders) r->SpeakerChanged(timeUs, state);
     for (auto* a : audios) a->SpeakerChanged(timeUs, state);
   }
+
+  void Start(bool& outputFailed);
+  int Finish(int code, bool outputFailed, bool attached);
+
+  // The keyboard BIOS's source: the key queue, with the wait as the run has it.
+  void Poll(platform::Keyboard& keyboard) override { session.keys_.Poll(keyboard); }
+  bool Wait(platform::Keyboard& keyboard) override { return waits.ForKey(keyboard); }
 };
 
-Session::Session(const Options& options) : options_(options), impl_(std::make_unique<Impl>(*this)) {
-  impl_->text = std::make_unique<StdoutText>(STDOUT_FILENO, StdoutWantsAnsi(STDOUT_FILENO));
+Session::Session(const Options& options, std::unique_ptr<SessionOutputs> outputs)
+    : options_(options), outputs_(std::move(outputs)), impl_(std::make_unique<Impl>(*this)) {
+  if (outputs_) impl_->text = &outputs_->Text();
   impl_->script = options.keys;
   std::stable_sort(impl_->script.begin(), impl_->script.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
@@ -189,38 +262,77 @@ Session::Session(const Options& options) : options_(options), impl_(std::make_un
 
 Session::~Session() = default;
 
-StdoutText& Session::Text() { return *impl_->text; }
+StdoutText& Session::Text() { return outputs_->Text(); }
 
 void Session::AddAudioSink(platform::AudioSink* sink) { impl_->audios.push_back(sink); }
 void Session::AddDisplaySink(platform::DisplaySink* sink) { impl_->displays.push_back(sink); }
+void Session::SetText(platform::TextSink* text) { impl_->text = text; }
 void Session::UseRealClock(bool real) { impl_->real = real; }
+void Session::SetYield(Yielder* yield) { impl_->waits.SetYield(yield); }
+uint64_t Session::MachineUs() { return impl_->Base().NowUs(); }
 
 double Session::Fps() const {
   if (options_.fps) return *options_.fps;
   return options_.frontend == FrontendKind::kHeadless ? 0.0 : kDefaultFps;
 }
 
-namespace {
-
-// "tavorin: bench: ..." for the animation alone: from the first frame to the
-// last, so the title pause and the start-up are not counted.
-void PrintBench(uint64_t frames, uint64_t firstUs, uint64_t lastUs, double fps) {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  char rate[96] = "";
-  if (frames >= 2 && lastUs > firstUs) {
-    const double seconds = static_cast<double>(lastUs - firstUs) / 1e6;
-    std::snprintf(rate, sizeof rate, " in %.3f s from the first to the last, %.1f frames/s", seconds,
-                  static_cast<double>(frames - 1) / seconds);
+// Before the program: the recorders, the clocks and the machine's sinks.
+void Session::Impl::Start(bool& outputFailed) {
+  const Options& options = session.options_;
+  // Headless: no key can come but the scripted ones.
+  session.keys_.SetExhausted(options.frontend == FrontendKind::kHeadless);
+  // A recorder waiting on a pipe or a stream gives up when a break comes.
+  if (session.outputs_) {
+    session.outputs_->MakeRecorders(
+        options, fps, [this] { return session.keys_.BreakPending(); }, recorders, outputFailed);
   }
-  char paced[48] = "";
-  if (fps > 0) std::snprintf(paced, sizeof paced, " (paced at %g)", fps);
-  std::fprintf(stderr, "tavorin: bench: the animation: %llu %s%s%s, peak resident memory %.1f MB (%ld kB)\n",
-               static_cast<unsigned long long>(frames), frames == 1 ? "frame" : "frames", rate, paced,
-               static_cast<double>(usage.ru_maxrss) / 1024.0, usage.ru_maxrss);
+  realClock.Reset();
+  virtualClock.Reset();
+  platform::AttachText(text);
+  platform::AttachKeyboard(this);
+  platform::AttachDisplay(this);
+  platform::AttachAudio(this);
+  platform::AttachClock(this);
 }
 
-}  // namespace
+// After it, however it ended: the recorders finished, the sinks detached, the
+// lines about the run; returns the run's exit code.
+int Session::Impl::Finish(int code, bool outputFailed, bool attached) {
+  const Options& options = session.options_;
+  const uint64_t machineEndUs = attached ? platform::NowUs() : 0;
+
+  // Each recorder completes its output or removes it, and says which.
+  for (auto& r : recorders) {
+    std::string why = r->Finish(machineEndUs);
+    if (!why.empty()) {
+      std::fprintf(stderr, "tavorin: %s\n", why.c_str());
+      outputFailed = true;
+    }
+  }
+  recorders.clear();
+  if (session.outputs_) session.outputs_->RunEnded();
+
+  platform::AttachDisplay(nullptr);
+  platform::AttachAudio(nullptr);
+  platform::AttachKeyboard(nullptr);
+  platform::AttachClock(nullptr);
+  platform::AttachText(nullptr);
+
+  if (framesEnded) {
+    const std::size_t left = session.keys_.DroppedKeys();
+    if (left > 0) {
+      std::fprintf(stderr, "tavorin: --frames %llu: the run ended with %zu %s not yet read\n",
+                   static_cast<unsigned long long>(*options.frames), left, left == 1 ? "key" : "keys");
+    }
+  }
+  if (options.bench && session.outputs_)
+    session.outputs_->PrintBench(lastFrame, firstFrameUs, lastFrameUs, fps);
+  // Last: a presenter that sees the end may stop at once.
+  if (presenter) session.mailbox_.End();
+  // The program's own failure stays; a lost output fails a run that went well.
+  if (outputFailed && code == 0) code = kOutputFailedExitCode;
+  return code;
+}
 
 int Session::RunProgram() noexcept {
   Impl& im = *impl_;
@@ -238,47 +350,15 @@ int Session::RunProgram() noexcept {
   im.fps = Fps();
   im.presenter = options_.frontend != FrontendKind::kHeadless;
   try {
-    // Headless: no key can come but the scripted ones.
-    keys_.SetExhausted(options_.frontend == FrontendKind::kHeadless);
-
-    std::string error;
-    // A recorder waiting on a pipe or a stream gives up when a break comes.
-    const BreakCheck breakPending = [this] { return keys_.BreakPending(); };
-    auto add = [&](std::unique_ptr<Recorder> r) {
-      if (r) {
-        im.recorders.push_back(std::move(r));
-      } else if (!error.empty()) {
-        std::fprintf(stderr, "tavorin: %s\n", error.c_str());
-        error.clear();
-        outputFailed = true;
-      }
-    };
-    if (!options_.recordPath.empty()) {
-      if (FileExtension(options_.recordPath) == ".gif") {
-        add(MakeGifRecorder(options_.recordPath, im.fps, error, breakPending));
-      } else {
-        add(MakeVideoRecorder(options_.recordPath, im.fps, options_.look, error, breakPending));
-      }
-    }
-    if (!options_.shots.empty()) {
-      add(MakeShotRecorder(options_.shots, options_.shotScaled, options_.look, error, breakPending));
-    }
-    if (!options_.wavPath.empty()) add(MakeWavRecorder(options_.wavPath, error, breakPending));
-
     platform::MachineConfig config;
     config.heapBytes = options_.heapKib * 1024u;
     config.hasFpu = !options_.noFpu;
     config.adapter = options_.adapter;
 
-    im.realClock.Reset();
-    im.virtualClock.Reset();
-    platform::AttachText(im.text.get());
-    platform::AttachKeyboard(&keys_);
-    platform::AttachDisplay(&im);
-    platform::AttachAudio(&im);
-    platform::AttachClock(&im);
+    im.Start(outputFailed);
     attached = true;
     platform::PowerOn(config);
+    im.waits.Started();
 
     code = rt::RunProgram(ProgramMain);
   } catch (const std::bad_alloc&) {
@@ -288,38 +368,7 @@ int Session::RunProgram() noexcept {
   } catch (...) {
     hostFailed("the host failed");
   }
-  const uint64_t machineEndUs = attached ? platform::NowUs() : 0;
-
-  // Each recorder completes its output or removes it, and says which.
-  for (auto& r : im.recorders) {
-    std::string why = r->Finish(machineEndUs);
-    if (!why.empty()) {
-      std::fprintf(stderr, "tavorin: %s\n", why.c_str());
-      outputFailed = true;
-    }
-  }
-  im.recorders.clear();
-  im.text->ResetColours();
-
-  platform::AttachDisplay(nullptr);
-  platform::AttachAudio(nullptr);
-  platform::AttachKeyboard(nullptr);
-  platform::AttachClock(nullptr);
-  platform::AttachText(nullptr);
-
-  if (im.framesEnded) {
-    const std::size_t left = keys_.DroppedKeys();
-    if (left > 0) {
-      std::fprintf(stderr, "tavorin: --frames %llu: the run ended with %zu %s not yet read\n",
-                   static_cast<unsigned long long>(*options_.frames), left, left == 1 ? "key" : "keys");
-    }
-  }
-  if (options_.bench) PrintBench(im.lastFrame, im.firstFrameUs, im.lastFrameUs, im.fps);
-  // Last: a presenter that sees the end may stop at once.
-  if (im.presenter) mailbox_.End();
-  // The program's own failure stays; a lost output fails a run that went well.
-  if (outputFailed && code == 0) code = kOutputFailedExitCode;
-  return code;
+  return im.Finish(code, outputFailed, attached);
 }
 
 }  // namespace host

@@ -4,9 +4,12 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "host/web/ending.h"
+#include "host/web/page_sleep.h"
 #include "host/web/stored_png.h"
 #include "host/web/web_keys.h"
 #include "platform/keytable.h"
@@ -41,21 +44,18 @@ EM_JS(void, PageQueueSound, (const int16_t* samples, int count), { TavorinPage.q
 
 WebFrontend::WebFrontend(look::Look look) : painter_(look) {}
 
-int WebFrontend::Run(PageSession& session) {
+int WebFrontend::Run(Session& session) {
   session_ = &session;
   session.SetText(&lastLine_);
   session.AddDisplaySink(this);
   session.AddAudioSink(this);
-  // While sound runs the pump needs the thread well within its lead.
-  session.SetWhileWaiting([this] {
-    PumpSound();
-    return pump_ ? kSoundSliceMs : PageSession::kNoLimitMs;
-  });
+  session.SetYield(this);
   PageStart(session.Opts().noSound ? 0 : 1);
   PageSetState(static_cast<int>(PageState::kTitle));
 
-  started_ = true;
+  started_ = running_ = true;
   const int code = session.RunProgram();
+  running_ = false;
 
   ended_ = true;
   pump_.reset();
@@ -74,7 +74,18 @@ void WebFrontend::ModeChanged(uint8_t mode) {
   PageRequestPresent();
 }
 
-void WebFrontend::FrameFinished(const platform::Frame&) { PageRequestPresent(); }
+void WebFrontend::FrameFinished(const platform::Frame& frame) {
+  newest_->number = frame.number;
+  newest_->timeUs = frame.timeUs;
+  std::memcpy(newest_->pixels.data(), frame.pixels, newest_->pixels.size());
+  std::memcpy(newest_->dac.data(), frame.dac, newest_->dac.size());
+  PageRequestPresent();
+}
+
+void WebFrontend::Yield(uint32_t ms) {
+  PumpSound();
+  YieldToPage(pump_ ? std::min(ms, kSoundSliceMs) : ms);
+}
 
 void WebFrontend::TextChanged(const platform::TextScreen&) { PageRequestPresent(); }
 
@@ -83,8 +94,8 @@ void WebFrontend::Present() {
   const unsigned changed = session_->Mailbox().TakeNewer(*presented_);
   if (presented_->mode == kGraphicsMode) {
     if ((changed & (kModeChanged | kFrameChanged)) != 0) painter_.ShowGraphics(presented_->frame);
-  } else if (session_->TakeNewerText(*text_) || (changed & kModeChanged) != 0) {
-    painter_.ShowText(text_->screen);
+  } else if ((changed & kTextChanged) != 0) {
+    painter_.ShowText(presented_->text.screen);
   }
   const uint64_t nowUs = session_->MachineUs();
   const uint64_t vgaFrame = platform::VgaFrameAt(nowUs);
@@ -144,12 +155,6 @@ void WebFrontend::Break() {
   PageWakeProgram();
 }
 
-const FrameCopy& WebFrontend::Newest() {
-  if (session_ != nullptr && session_->LastFrame().number != newest_->number)
-    *newest_ = session_->LastFrame();
-  return *newest_;
-}
-
 const std::vector<uint8_t>& WebFrontend::Screenshot() {
   const FrameCopy& frame = Newest();
   if (frame.number == 0) {
@@ -163,7 +168,7 @@ const std::vector<uint8_t>& WebFrontend::Screenshot() {
 }
 
 void WebFrontend::SoundStarted(int sampleRate, uint64_t playedFrames) {
-  if (ended_ || session_ == nullptr || !session_->ProgramRunning()) return;
+  if (!running_) return;
   pump_ = std::make_unique<SpeakerPump>(sampleRate, playedFrames);
   PumpSound();
   waking_.Replay(*pump_, platform::NowUs());
@@ -195,3 +200,11 @@ void WebFrontend::PumpSound() {
 }
 
 }  // namespace host::web
+
+namespace host {
+
+std::unique_ptr<Frontend> MakeWebFrontend(Session& session, std::string&) {
+  return std::make_unique<web::WebFrontend>(session.Opts().look);
+}
+
+}  // namespace host
