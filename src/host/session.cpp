@@ -1,6 +1,6 @@
 // One run of the program on the machine: the display fan-out with pacing and
-// scripted keys, the audio fan-out, the clocks and the waits. Plain C++: what
-// needs POSIX comes in through SessionOutputs.
+// scripted keys, the audio fan-out and the clocks. Plain C++: what needs POSIX
+// or threads comes in through SessionOutputs and the Waiter.
 #include "host/session.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include <new>
 
 #include "demo/program.h"
-#include "host/recorders/recorders.h"
+#include "host/recorders/recorders.h"  // kOutputFailedExitCode
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/virtual_clock.h"
@@ -28,87 +28,30 @@ uint64_t SteadyUs() {
       std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch()).count());
 }
 
-// Unpaced on a page, the program still gives it the thread this often, so
-// that it draws and takes keys.
-constexpr uint64_t kUnpacedYieldUs = 16'000;
-// The longest one yield to a page lasts; the page wakes the program early for
-// a key or a break.
-constexpr uint32_t kLongestYieldMs = 1000;
-
 }  // namespace
 
 struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clock, platform::KeyboardSource {
-  // How the program's thread waits: blocked on the key queue's condition, or,
-  // with a yield, by giving a page its one thread until the time has come.
-  // Named classes, not an anonymous namespace's: the page's build tells the
-  // functions that sleep from those that never do by name.
-  class Waits {
-   public:
-    explicit Waits(HostKeyboard& keys) : keys_(keys) {}
-    void SetYield(Yielder* yield) { yield_ = yield; }
-
-    // Until the steady clock reads nowUs + us; ends early (true) when a break
-    // is pending.
-    bool For(uint64_t nowUs, uint64_t us) {
-      if (!yield_) return keys_.WaitForBreak(std::chrono::microseconds(us));
-      const uint64_t dueUs = nowUs + us;
-      for (;;) {
-        const uint64_t now = SteadyUs();
-        if (now >= dueUs || keys_.BreakPending()) break;
-        // Whole milliseconds, rounded up: a timer never fires early.
-        yield_->Yield(static_cast<uint32_t>(std::min<uint64_t>((dueUs - now + 999) / 1000, kLongestYieldMs)));
-      }
-      lastYieldUs_ = SteadyUs();
-      return keys_.BreakPending();
-    }
-
-    // A frame of an unpaced run went by.
-    void BetweenFrames() {
-      if (!yield_ || SteadyUs() - lastYieldUs_ < kUnpacedYieldUs) return;
-      yield_->Yield(0);
-      lastYieldUs_ = SteadyUs();
-    }
-
-    // The keyboard BIOS waits for a key.
-    bool ForKey(platform::Keyboard& keyboard) {
-      if (!yield_) return keys_.Wait(keyboard);
-      // A person can always type one more key: wait for it, however long.
-      for (;;) {
-        keys_.Poll(keyboard);
-        if (!keyboard.Empty() || keyboard.BreakFlag()) return true;
-        yield_->Yield(kLongestYieldMs);
-      }
-    }
-
-    void Started() { lastYieldUs_ = SteadyUs(); }
-
-   private:
-    HostKeyboard& keys_;
-    Yielder* yield_ = nullptr;
-    uint64_t lastYieldUs_ = 0;
-  };
-
   // Real time since power-on; a sleep ends early when a break is pending, so a
   // break during the title pause is seen at once.
   class RealClock : public platform::Clock {
    public:
-    explicit RealClock(Waits& waits) : waits_(waits) {}
+    explicit RealClock(Impl& impl) : impl_(impl) {}
     void Reset() { startUs_ = SteadyUs(); }
     uint64_t NowUs() override { return SteadyUs() - startUs_; }
-    void SleepUs(uint64_t us) override { waits_.For(SteadyUs(), us); }
+    void SleepUs(uint64_t us) override { impl_.Sleep(us); }
 
    private:
-    Waits& waits_;
+    Impl& impl_;
     uint64_t startUs_ = SteadyUs();
   };
 
-  explicit Impl(Session& s) : session(s), waits(s.keys_), realClock(waits) {}
+  explicit Impl(Session& s) : session(s), realClock(*this) {}
 
   Session& session;
-  Waits waits;
+  Waiter* waiter = nullptr;
   std::vector<platform::DisplaySink*> displays;
   std::vector<platform::AudioSink*> audios;
-  std::vector<std::unique_ptr<Recorder>> recorders;
+  SessionOutputs* outputs = nullptr;
   platform::TextSink* text = nullptr;
   platform::VirtualClock virtualClock;
   RealClock realClock;
@@ -126,6 +69,8 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
   bool titleKeysGiven = false;
   bool framesEnded = false;  // --frames N pressed its ESC
 
+  bool Sleep(uint64_t us) { return waiter != nullptr ? waiter->Sleep(us) : session.keys_.BreakPending(); }
+
   platform::Clock& Base() { return real ? static_cast<platform::Clock&>(realClock) : virtualClock; }
 
   // The clock the machine sees: the first sleep is the title pause, when the
@@ -137,7 +82,7 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
       GiveKeysUpTo(0);
     }
     Base().SleepUs(us);
-    for (auto& r : recorders) r->Slept();
+    if (outputs) outputs->Slept();
   }
 
   void GiveKeysUpTo(uint64_t frame) {
@@ -155,14 +100,14 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
   // recorders still work on it.
   void ModeChanged(uint8_t mode) override {
     if (presenter) session.mailbox_.ModeChanged(mode);
-    for (auto& r : recorders) r->ModeChanged(mode);
+    if (outputs) outputs->ModeChanged(mode);
     for (auto* d : displays) d->ModeChanged(mode);
   }
 
   // Only while a text mode shows; the window draws it, a recorder may keep it.
   void TextChanged(const platform::TextScreen& screen) override {
     if (presenter) session.mailbox_.TextChanged(screen);
-    for (auto& r : recorders) r->TextChanged(screen);
+    if (outputs) outputs->TextChanged(screen);
     for (auto* d : displays) d->TextChanged(screen);
   }
 
@@ -172,7 +117,7 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
 
   void Pace(uint64_t number) {
     if (fps <= 0) {
-      waits.BetweenFrames();
+      if (waiter != nullptr) waiter->Unpaced();
       return;
     }
     const double periodUs = 1e6 / fps;
@@ -192,7 +137,7 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
       tick = nowReal;
     }
     bool broken = false;
-    if (tick > nowReal) broken = waits.For(nowReal, tick - nowReal);
+    if (tick > nowReal) broken = Sleep(tick - nowReal);
     if (real) return;
     const uint64_t target = firstVirtualUs + offset;
     if (broken) {
@@ -228,7 +173,7 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
     lastFrameUs = SteadyUs();
     if (frame.number <= 1) firstFrameUs = lastFrameUs;
     if (presenter) session.mailbox_.FrameFinished(held);
-    for (auto& r : recorders) r->FrameFinished(held);
+    if (outputs) outputs->FrameFinished(held);
     for (auto* d : displays) d->FrameFinished(held);
     GiveKeysUpTo(frame.number);
     if (session.options_.frames && frame.number == *session.options_.frames) {
@@ -240,7 +185,7 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
   }
 
   void SpeakerChanged(uint64_t timeUs, const platform::SpeakerState& state) override {
-    for (auto& r : recorders) r->SpeakerChanged(timeUs, state);
+    if (outputs) outputs->SpeakerChanged(timeUs, state);
     for (auto* a : audios) a->SpeakerChanged(timeUs, state);
   }
 
@@ -249,11 +194,16 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
 
   // The keyboard BIOS's source: the key queue, with the wait as the run has it.
   void Poll(platform::Keyboard& keyboard) override { session.keys_.Poll(keyboard); }
-  bool Wait(platform::Keyboard& keyboard) override { return waits.ForKey(keyboard); }
+  bool Wait(platform::Keyboard& keyboard) override {
+    if (waiter != nullptr) return waiter->WaitForKey(keyboard);
+    Poll(keyboard);
+    return !keyboard.Empty() || keyboard.BreakFlag();
+  }
 };
 
 Session::Session(const Options& options, std::unique_ptr<SessionOutputs> outputs)
     : options_(options), outputs_(std::move(outputs)), impl_(std::make_unique<Impl>(*this)) {
+  impl_->outputs = outputs_.get();
   if (outputs_) impl_->text = &outputs_->Text();
   impl_->script = options.keys;
   std::stable_sort(impl_->script.begin(), impl_->script.end(),
@@ -268,7 +218,7 @@ void Session::AddAudioSink(platform::AudioSink* sink) { impl_->audios.push_back(
 void Session::AddDisplaySink(platform::DisplaySink* sink) { impl_->displays.push_back(sink); }
 void Session::SetText(platform::TextSink* text) { impl_->text = text; }
 void Session::UseRealClock(bool real) { impl_->real = real; }
-void Session::SetYield(Yielder* yield) { impl_->waits.SetYield(yield); }
+void Session::SetWaiter(Waiter* waiter) { impl_->waiter = waiter; }
 uint64_t Session::MachineUs() { return impl_->Base().NowUs(); }
 
 double Session::Fps() const {
@@ -282,9 +232,8 @@ void Session::Impl::Start(bool& outputFailed) {
   // Headless: no key can come but the scripted ones.
   session.keys_.SetExhausted(options.frontend == FrontendKind::kHeadless);
   // A recorder waiting on a pipe or a stream gives up when a break comes.
-  if (session.outputs_) {
-    session.outputs_->MakeRecorders(
-        options, fps, [this] { return session.keys_.BreakPending(); }, recorders, outputFailed);
+  if (outputs && !outputs->StartRecorders(options, fps, [this] { return session.keys_.BreakPending(); })) {
+    outputFailed = true;
   }
   realClock.Reset();
   virtualClock.Reset();
@@ -301,16 +250,7 @@ int Session::Impl::Finish(int code, bool outputFailed, bool attached) {
   const Options& options = session.options_;
   const uint64_t machineEndUs = attached ? platform::NowUs() : 0;
 
-  // Each recorder completes its output or removes it, and says which.
-  for (auto& r : recorders) {
-    std::string why = r->Finish(machineEndUs);
-    if (!why.empty()) {
-      std::fprintf(stderr, "tavorin: %s\n", why.c_str());
-      outputFailed = true;
-    }
-  }
-  recorders.clear();
-  if (session.outputs_) session.outputs_->RunEnded();
+  if (outputs && !outputs->Finish(machineEndUs)) outputFailed = true;
 
   platform::AttachDisplay(nullptr);
   platform::AttachAudio(nullptr);
@@ -325,8 +265,7 @@ int Session::Impl::Finish(int code, bool outputFailed, bool attached) {
                    static_cast<unsigned long long>(*options.frames), left, left == 1 ? "key" : "keys");
     }
   }
-  if (options.bench && session.outputs_)
-    session.outputs_->PrintBench(lastFrame, firstFrameUs, lastFrameUs, fps);
+  if (options.bench && outputs) outputs->PrintBench(lastFrame, firstFrameUs, lastFrameUs, fps);
   // Last: a presenter that sees the end may stop at once.
   if (presenter) session.mailbox_.End();
   // The program's own failure stays; a lost output fails a run that went well.
@@ -358,7 +297,6 @@ int Session::RunProgram() noexcept {
     im.Start(outputFailed);
     attached = true;
     platform::PowerOn(config);
-    im.waits.Started();
 
     code = rt::RunProgram(ProgramMain);
   } catch (const std::bad_alloc&) {

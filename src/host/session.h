@@ -16,21 +16,24 @@
 
 namespace host {
 
-class Recorder;
-
 // What a run of the binary writes besides the display, all of it through
 // POSIX: the text device on standard output, the recorders the options ask
 // for and the --bench line (session_outputs.cpp). A page has none of them.
-class SessionOutputs {
+// As a sink it hears each change after the presenter's mailbox and before
+// the frontend's own sinks.
+class SessionOutputs : public platform::DisplaySink, public platform::AudioSink {
  public:
-  virtual ~SessionOutputs() = default;
   virtual StdoutText& Text() = 0;
-  // The recorders the options ask for, into recorders; a failed one has said
-  // its line, and sets failed.
-  virtual void MakeRecorders(const Options& options, double fps, const std::function<bool()>& breakPending,
-                             std::vector<std::unique_ptr<Recorder>>& recorders, bool& failed) = 0;
-  // After the recorders: the text device's colours back as they were.
-  virtual void RunEnded() = 0;
+  // Before power-on: the recorders the options ask for. False when one could
+  // not be made; it has said its line.
+  virtual bool StartRecorders(const Options& options, double fps, std::function<bool()> breakPending) = 0;
+  // A sleep of the program has ended; the first ones are the title pause.
+  virtual void Slept() = 0;
+  // The program has ended (any way) at endUs on the machine clock: each
+  // recorder completes its output or removes it (a line for each that
+  // failed), and the text device's colours are put back. False when an
+  // output failed.
+  virtual bool Finish(uint64_t endUs) = 0;
   // "tavorin: bench: ..." from the real times of the first and last frames.
   virtual void PrintBench(uint64_t frames, uint64_t firstUs, uint64_t lastUs, double fps) = 0;
 };
@@ -40,10 +43,11 @@ std::unique_ptr<SessionOutputs> MakeProcessOutputs();
 
 class Session {
  public:
-  // With the process's outputs (MakeProcessOutputs).
+  // With the process's outputs and its waiter, which blocks on the key queue
+  // (session_outputs.cpp).
   explicit Session(const Options& options);
   // outputs may be null: no text device unless one is set, no recorders,
-  // no --bench line.
+  // no --bench line. No waiter until one is set.
   Session(const Options& options, std::unique_ptr<SessionOutputs> outputs);
   ~Session();
 
@@ -70,17 +74,23 @@ class Session {
   // VGA's frame count, and the blink with it, follow it).
   uint64_t MachineUs();
 
-  // Where the program's thread is a page's only thread: each wait (the
-  // pacing, the title pause, a key) gives the thread back through Yield(ms)
-  // for at most ms milliseconds at a time (0: only what is waiting) until
-  // its time comes or a break is pending, and an unpaced run yields between
-  // frames. Without it, waits block on the key queue. Before RunProgram.
-  class Yielder {
+  // How the program's thread waits: the binary blocks it on the key queue
+  // (the process's waiter, session_outputs.cpp); a page, whose only thread
+  // it is, gives the thread back to the page meanwhile (the web frontend).
+  class Waiter {
    public:
-    virtual ~Yielder() = default;
-    virtual void Yield(uint32_t ms) = 0;
+    virtual ~Waiter() = default;
+    // Up to us microseconds; ends early, returning true, when a break is
+    // pending.
+    virtual bool Sleep(uint64_t us) = 0;
+    // The keyboard BIOS waits for a key: as platform::KeyboardSource::Wait.
+    virtual bool WaitForKey(platform::Keyboard& keyboard) = 0;
+    // A frame of an unpaced run went by, with no sleep before it.
+    virtual void Unpaced() = 0;
   };
-  void SetYield(Yielder* yield);
+  // Before RunProgram. Without a waiter (a session made without outputs and
+  // given none) nothing waits: sleeps end at once, and a key wait finds none.
+  void SetWaiter(Waiter* waiter);
 
   // Powers the machine on and runs the program to its end on this thread.
   // Recorders are finished before it returns. Throws nothing: a host that
@@ -92,6 +102,7 @@ class Session {
   HostKeyboard keys_;
   FrameMailbox mailbox_;
   std::unique_ptr<SessionOutputs> outputs_;
+  std::unique_ptr<Waiter> ownWaiter_;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -1,10 +1,15 @@
-// The binary's outputs of a run: standard output as the text device, the
-// recorders the options ask for and the --bench line with the peak memory.
+// The binary's side of a run: standard output as the text device, the
+// recorders the options ask for, the --bench line with the peak memory, and
+// waits that block the program's thread on the key queue.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "host/message_text.h"
 #include "host/recorders/recorders.h"
@@ -21,16 +26,16 @@ class ProcessOutputs : public SessionOutputs {
 
   StdoutText& Text() override { return text_; }
 
-  void MakeRecorders(const Options& options, double fps, const std::function<bool()>& breakPending,
-                     std::vector<std::unique_ptr<Recorder>>& recorders, bool& failed) override {
+  bool StartRecorders(const Options& options, double fps, std::function<bool()> breakPending) override {
     std::string error;
+    bool made = true;
     auto add = [&](std::unique_ptr<Recorder> r) {
       if (r) {
-        recorders.push_back(std::move(r));
+        recorders_.push_back(std::move(r));
       } else if (!error.empty()) {
         std::fprintf(stderr, "tavorin: %s\n", error.c_str());
         error.clear();
-        failed = true;
+        made = false;
       }
     };
     if (!options.recordPath.empty()) {
@@ -44,9 +49,38 @@ class ProcessOutputs : public SessionOutputs {
       add(MakeShotRecorder(options.shots, options.shotScaled, options.look, error, breakPending));
     }
     if (!options.wavPath.empty()) add(MakeWavRecorder(options.wavPath, error, breakPending));
+    return made;
   }
 
-  void RunEnded() override { text_.ResetColours(); }
+  void ModeChanged(uint8_t mode) override {
+    for (auto& r : recorders_) r->ModeChanged(mode);
+  }
+  void TextChanged(const platform::TextScreen& screen) override {
+    for (auto& r : recorders_) r->TextChanged(screen);
+  }
+  void FrameFinished(const platform::Frame& frame) override {
+    for (auto& r : recorders_) r->FrameFinished(frame);
+  }
+  void SpeakerChanged(uint64_t timeUs, const platform::SpeakerState& state) override {
+    for (auto& r : recorders_) r->SpeakerChanged(timeUs, state);
+  }
+  void Slept() override {
+    for (auto& r : recorders_) r->Slept();
+  }
+
+  bool Finish(uint64_t endUs) override {
+    bool whole = true;
+    for (auto& r : recorders_) {
+      std::string why = r->Finish(endUs);
+      if (!why.empty()) {
+        std::fprintf(stderr, "tavorin: %s\n", why.c_str());
+        whole = false;
+      }
+    }
+    recorders_.clear();
+    text_.ResetColours();
+    return whole;
+  }
 
   // "tavorin: bench: ..." for the animation alone: from the first frame to
   // the last, so the title pause and the start-up are not counted.
@@ -69,12 +103,28 @@ class ProcessOutputs : public SessionOutputs {
 
  private:
   StdoutText text_;
+  std::vector<std::unique_ptr<Recorder>> recorders_;
+};
+
+// On the key queue's condition, which a key, a break or a signal ends.
+class KeyQueueWaiter : public Session::Waiter {
+ public:
+  explicit KeyQueueWaiter(HostKeyboard& keys) : keys_(keys) {}
+  bool Sleep(uint64_t us) override { return keys_.WaitForBreak(std::chrono::microseconds(us)); }
+  bool WaitForKey(platform::Keyboard& keyboard) override { return keys_.Wait(keyboard); }
+  void Unpaced() override {}
+
+ private:
+  HostKeyboard& keys_;
 };
 
 }  // namespace
 
 std::unique_ptr<SessionOutputs> MakeProcessOutputs() { return std::make_unique<ProcessOutputs>(); }
 
-Session::Session(const Options& options) : Session(options, MakeProcessOutputs()) {}
+Session::Session(const Options& options) : Session(options, MakeProcessOutputs()) {
+  ownWaiter_ = std::make_unique<KeyQueueWaiter>(keys_);
+  SetWaiter(ownWaiter_.get());
+}
 
 }  // namespace host

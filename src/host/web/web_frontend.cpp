@@ -12,6 +12,7 @@
 #include "host/web/page_sleep.h"
 #include "host/web/stored_png.h"
 #include "host/web/web_keys.h"
+#include "platform/keyboard.h"
 #include "platform/keytable.h"
 #include "platform/machine.h"
 #include "platform/vga.h"
@@ -22,6 +23,11 @@ namespace {
 
 constexpr uint8_t kGraphicsMode = 0x13;
 constexpr uint32_t kSoundSliceMs = 20;
+// The longest the program gives the page the thread unasked; the page wakes
+// it early for a key or a break.
+constexpr uint32_t kLongestYieldMs = 1000;
+// Unpaced, the program still lets the page draw and take keys this often.
+constexpr uint64_t kUnpacedYieldUs = 16'000;
 // What window.tavorin.state reads, by number.
 enum class PageState : int { kTitle = 0, kGraphics = 1, kText = 2, kEnded = 3 };
 
@@ -49,10 +55,11 @@ int WebFrontend::Run(Session& session) {
   session.SetText(&lastLine_);
   session.AddDisplaySink(this);
   session.AddAudioSink(this);
-  session.SetYield(this);
+  session.SetWaiter(this);
   PageStart(session.Opts().noSound ? 0 : 1);
   PageSetState(static_cast<int>(PageState::kTitle));
 
+  lastYieldUs_ = PageNowUs();
   started_ = running_ = true;
   const int code = session.RunProgram();
   running_ = false;
@@ -80,6 +87,33 @@ void WebFrontend::FrameFinished(const platform::Frame& frame) {
   std::memcpy(newest_->pixels.data(), frame.pixels, newest_->pixels.size());
   std::memcpy(newest_->dac.data(), frame.dac, newest_->dac.size());
   PageRequestPresent();
+}
+
+bool WebFrontend::Sleep(uint64_t us) {
+  const uint64_t dueUs = PageNowUs() + us;
+  for (;;) {
+    const uint64_t nowUs = PageNowUs();
+    if (nowUs >= dueUs || session_->Keys().BreakPending()) break;
+    // Whole milliseconds, rounded up: a timer never fires early.
+    Yield(static_cast<uint32_t>(std::min<uint64_t>((dueUs - nowUs + 999) / 1000, kLongestYieldMs)));
+  }
+  lastYieldUs_ = PageNowUs();
+  return session_->Keys().BreakPending();
+}
+
+bool WebFrontend::WaitForKey(platform::Keyboard& keyboard) {
+  // A person can always type one more key: wait for it, however long.
+  for (;;) {
+    session_->Keys().Poll(keyboard);
+    if (!keyboard.Empty() || keyboard.BreakFlag()) return true;
+    Yield(kLongestYieldMs);
+  }
+}
+
+void WebFrontend::Unpaced() {
+  if (PageNowUs() - lastYieldUs_ < kUnpacedYieldUs) return;
+  Yield(0);
+  lastYieldUs_ = PageNowUs();
 }
 
 void WebFrontend::Yield(uint32_t ms) {

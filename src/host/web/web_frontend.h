@@ -22,7 +22,7 @@
 
 namespace host::web {
 
-class WebFrontend : public Frontend, platform::DisplaySink, platform::AudioSink, Session::Yielder {
+class WebFrontend : public Frontend, platform::DisplaySink, platform::AudioSink, Session::Waiter {
  public:
   explicit WebFrontend(look::Look look);
 
@@ -59,9 +59,15 @@ class WebFrontend : public Frontend, platform::DisplaySink, platform::AudioSink,
   void FrameFinished(const platform::Frame& frame) override;
   void TextChanged(const platform::TextScreen&) override;
   void SpeakerChanged(uint64_t timeUs, const platform::SpeakerState& state) override;
-  // The program waits: the page has the thread for up to ms, less while
+  // The program's waits: each gives the page its one thread until the time
+  // has come (the pacing, the title pause) or a key is there, in slices the
+  // page ends early for a key or a break.
+  bool Sleep(uint64_t us) override;
+  bool WaitForKey(platform::Keyboard& keyboard) override;
+  void Unpaced() override;
+  // The page has the thread for up to ms (0: what is waiting), less while
   // sound runs, since the pump needs it well within its lead.
-  void Yield(uint32_t ms) override;
+  void Yield(uint32_t ms);
   void PumpSound();
 
   Session* session_ = nullptr;
@@ -77,6 +83,7 @@ class WebFrontend : public Frontend, platform::DisplaySink, platform::AudioSink,
   uint64_t shotNumber_ = 0;
   uint8_t mode_ = 0x03;
   bool graphicsSeen_ = false;
+  uint64_t lastYieldUs_ = 0;  // on the page's clock
   bool started_ = false;
   bool running_ = false;
   bool ended_ = false;
