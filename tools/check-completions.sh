@@ -66,7 +66,7 @@ case $mode in
     cases=(
       'tavorin --fro -> --frontend'
       'tavorin --fr -> --frames|--frontend'
-      'tavorin --frontend  -> window|terminal|headless'
+      'tavorin --frontend  -> window|terminal|web|headless'
       'tavorin --frontend=te -> terminal'
       'tavorin --adapter e -> ega'
       'tavorin --headless --sh -> --shot|--shot-scaled'
@@ -84,7 +84,7 @@ case $mode in
       check "$line" "${c#* -> }" "$(offered yes "$line")"
     done
     # Sourced by hand without bash-completion: whole words still complete.
-    for c in 'tavorin --fro -> --frontend' 'tavorin --frontend  -> window|terminal|headless' 'tavorin --record o -> out.gif'; do
+    for c in 'tavorin --fro -> --frontend' 'tavorin --frontend  -> window|terminal|web|headless' 'tavorin --record o -> out.gif'; do
       line=${c%% -> *}
       check "$line (without bash-completion)" "${c#* -> }" "$(offered no "$line")"
     done
@@ -138,7 +138,7 @@ EOF
     }
     cases=(
       'tavorin --fro -> --frontend'
-      'tavorin --frontend  -> headless|terminal|window'
+      'tavorin --frontend  -> headless|terminal|web|window'
       'tavorin --frontend=t -> --frontend=terminal'
       'tavorin --term-graphics 2 -> 256'
       'tavorin --record o -> out.gif'

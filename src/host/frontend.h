@@ -1,4 +1,4 @@
-// A frontend shows the machine to a person (window, terminal) or to nobody
+// A frontend shows the machine to a person (window, terminal, web page) or to nobody
 // (headless). It runs the program through the session and returns its exit
 // code. Which frontends a build has is one table (frontend_table.cpp).
 #pragma once
@@ -40,5 +40,6 @@ std::unique_ptr<Frontend> ChooseFrontend(FrontendKind asked, Session& session, s
 std::unique_ptr<Frontend> MakeHeadlessFrontend(Session& session, std::string& why);
 std::unique_ptr<Frontend> MakeWindowFrontend(Session& session, std::string& why);
 std::unique_ptr<Frontend> MakeTerminalFrontend(Session& session, std::string& why);
+std::unique_ptr<Frontend> MakeWebFrontend(Session& session, std::string& why);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // The frontends linked into this build, and the choice among them. A build
 // without a library (no SDL, no POSIX terminal) leaves that row's maker out
-// by its configure switch; everything else is the same in every build.
+// by its configure switch, and only the page's build (Emscripten) has the
+// web frontend; everything else is the same in every build.
 #include <string>
 
 #include "host/frontend.h"
@@ -19,12 +20,18 @@ constexpr MakeFrontendFn kMakeTerminal = MakeTerminalFrontend;
 #else
 constexpr MakeFrontendFn kMakeTerminal = nullptr;
 #endif
+#if defined(TAVORIN_HAVE_WEB)
+constexpr MakeFrontendFn kMakeWeb = MakeWebFrontend;
+#else
+constexpr MakeFrontendFn kMakeWeb = nullptr;
+#endif
 
 // Headless is never the automatic choice: nobody would see the run, and it
 // would not end without --frames.
 constexpr FrontendRow kFrontends[] = {
     {FrontendKind::kWindow, "window", kMakeWindow, true},
     {FrontendKind::kTerminal, "terminal", kMakeTerminal, true},
+    {FrontendKind::kWeb, "web", kMakeWeb, true},
     {FrontendKind::kHeadless, "headless", MakeHeadlessFrontend, false},
 };
 

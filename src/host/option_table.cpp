@@ -80,6 +80,7 @@ const std::vector<OptionInfo>& OptionTable() {
                        &Options::frontend,
                        {{"window", FrontendKind::kWindow},
                         {"terminal", FrontendKind::kTerminal},
+                        {"web", FrontendKind::kWeb},
                         {"headless", FrontendKind::kHeadless}}));
     t.push_back(Flag("Machine", "--headless", "off", "short for --frontend headless",
                      ShortForFrontend{FrontendKind::kHeadless}));
@@ -374,7 +375,7 @@ std::string ManPage() {
          "sixel "
          "images or as half\\-block cells in truecolor, 256 or 16 colours, as the environment tells; "
          "\\fB\\-\\-term\\-graphics\\fR chooses. A headless run uses a virtual clock and is the same every "
-         "time.\n";
+         "time. \\fBweb\\fR is the browser page's frontend, which this program refuses.\n";
   std::string_view group;
   for (const OptionInfo& o : OptionTable()) {
     if (o.group.empty()) continue;

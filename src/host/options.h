@@ -12,7 +12,7 @@
 
 namespace host {
 
-enum class FrontendKind { kAuto, kWindow, kTerminal, kHeadless };
+enum class FrontendKind { kAuto, kWindow, kTerminal, kWeb, kHeadless };
 enum class TermGraphics { kAuto, kKitty, kSixel, kTruecolor, k256, k16 };
 // The display combination the video BIOS reports: the machine's own enum.
 using Adapter = platform::Adapter;

@@ -1,9 +1,7 @@
 // One run of the program on the machine: the display fan-out with pacing and
-// scripted keys, the audio fan-out, the clocks, the recorders and --bench.
+// scripted keys, the audio fan-out and the clocks. Plain C++: what needs POSIX
+// or threads comes in through SessionOutputs and the Waiter.
 #include "host/session.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,8 +11,8 @@
 #include <new>
 
 #include "demo/program.h"
-#include "host/message_text.h"
-#include "host/recorders/recorders.h"
+#include "host/recorders/recorders.h"  // kOutputFailedExitCode
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/virtual_clock.h"
 #include "runtime/system.h"
@@ -30,34 +28,35 @@ uint64_t SteadyUs() {
       std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch()).count());
 }
 
-// Real time since power-on; a sleep ends early when a break is pending, so a
-// break during the title pause is seen at once.
-class RealClock : public platform::Clock {
- public:
-  explicit RealClock(HostKeyboard& keys) : keys_(keys) {}
-  void Reset() { startUs_ = SteadyUs(); }
-  uint64_t NowUs() override { return SteadyUs() - startUs_; }
-  void SleepUs(uint64_t us) override { keys_.WaitForBreak(std::chrono::microseconds(us)); }
-
- private:
-  HostKeyboard& keys_;
-  uint64_t startUs_ = SteadyUs();
-};
-
 }  // namespace
 
-struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clock {
-  explicit Impl(Session& s) : session(s), realClock(s.keys_) {}
+struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clock, platform::KeyboardSource {
+  // Real time since power-on; a sleep ends early when a break is pending, so a
+  // break during the title pause is seen at once.
+  class RealClock : public platform::Clock {
+   public:
+    explicit RealClock(Impl& impl) : impl_(impl) {}
+    void Reset() { startUs_ = SteadyUs(); }
+    uint64_t NowUs() override { return SteadyUs() - startUs_; }
+    void SleepUs(uint64_t us) override { impl_.Sleep(us); }
+
+   private:
+    Impl& impl_;
+    uint64_t startUs_ = SteadyUs();
+  };
+
+  explicit Impl(Session& s) : session(s), realClock(*this) {}
 
   Session& session;
+  Waiter* waiter = nullptr;
   std::vector<platform::DisplaySink*> displays;
   std::vector<platform::AudioSink*> audios;
-  std::vector<std::unique_ptr<Recorder>> recorders;
-  std::unique_ptr<StdoutText> text;
+  SessionOutputs* outputs = nullptr;
+  platform::TextSink* text = nullptr;
   platform::VirtualClock virtualClock;
   RealClock realClock;
   bool real = false;
-  bool presenter = true;  // a window or terminal takes the display from the mailbox
+  bool presenter = true;  // a window, terminal or page takes the display from the mailbox
 
   // Pacing: frame k is held until first + (k - 1) * period.
   double fps = 0;
@@ -70,6 +69,8 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
   bool titleKeysGiven = false;
   bool framesEnded = false;  // --frames N pressed its ESC
 
+  bool Sleep(uint64_t us) { return waiter != nullptr ? waiter->Sleep(us) : session.keys_.BreakPending(); }
+
   platform::Clock& Base() { return real ? static_cast<platform::Clock&>(realClock) : virtualClock; }
 
   // The clock the machine sees: the first sleep is the title pause, when the
@@ -81,7 +82,7 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
       GiveKeysUpTo(0);
     }
     Base().SleepUs(us);
-    for (auto& r : recorders) r->Slept();
+    if (outputs) outputs->Slept();
   }
 
   void GiveKeysUpTo(uint64_t frame) {
@@ -99,14 +100,14 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
   // recorders still work on it.
   void ModeChanged(uint8_t mode) override {
     if (presenter) session.mailbox_.ModeChanged(mode);
-    for (auto& r : recorders) r->ModeChanged(mode);
+    if (outputs) outputs->ModeChanged(mode);
     for (auto* d : displays) d->ModeChanged(mode);
   }
 
   // Only while a text mode shows; the window draws it, a recorder may keep it.
   void TextChanged(const platform::TextScreen& screen) override {
     if (presenter) session.mailbox_.TextChanged(screen);
-    for (auto& r : recorders) r->TextChanged(screen);
+    if (outputs) outputs->TextChanged(screen);
     for (auto* d : displays) d->TextChanged(screen);
   }
 
@@ -115,7 +116,10 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
   }
 
   void Pace(uint64_t number) {
-    if (fps <= 0) return;
+    if (fps <= 0) {
+      if (waiter != nullptr) waiter->Unpaced();
+      return;
+    }
     const double periodUs = 1e6 / fps;
     uint64_t nowReal = SteadyUs();
     if (firstRealUs == 0 || number <= 1) {
@@ -133,7 +137,7 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
       tick = nowReal;
     }
     bool broken = false;
-    if (tick > nowReal) broken = session.keys_.WaitForBreak(std::chrono::microseconds(tick - nowReal));
+    if (tick > nowReal) broken = Sleep(tick - nowReal);
     if (real) return;
     const uint64_t target = firstVirtualUs + offset;
     if (broken) {
@@ -157,13 +161,19 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
 
   void FrameFinished(const platform::Frame& frame) override {
     Pace(frame.number);
+    Post(frame);
+  }
+
+  // The frame to the presenter, the recorders and the sinks, then the keys
+  // due after it. Never waits.
+  void Post(const platform::Frame& frame) {
     platform::Frame held = frame;
     held.timeUs = NowUs();
     lastFrame = frame.number;
     lastFrameUs = SteadyUs();
     if (frame.number <= 1) firstFrameUs = lastFrameUs;
     if (presenter) session.mailbox_.FrameFinished(held);
-    for (auto& r : recorders) r->FrameFinished(held);
+    if (outputs) outputs->FrameFinished(held);
     for (auto* d : displays) d->FrameFinished(held);
     GiveKeysUpTo(frame.number);
     if (session.options_.frames && frame.number == *session.options_.frames) {
@@ -175,13 +185,26 @@ struct Session::Impl : platform::DisplaySink, platform::AudioSink, platform::Clo
   }
 
   void SpeakerChanged(uint64_t timeUs, const platform::SpeakerState& state) override {
-    for (auto& r : recorders) r->SpeakerChanged(timeUs, state);
+    if (outputs) outputs->SpeakerChanged(timeUs, state);
     for (auto* a : audios) a->SpeakerChanged(timeUs, state);
+  }
+
+  void Start(bool& outputFailed);
+  int Finish(int code, bool outputFailed, bool attached);
+
+  // The keyboard BIOS's source: the key queue, with the wait as the run has it.
+  void Poll(platform::Keyboard& keyboard) override { session.keys_.Poll(keyboard); }
+  bool Wait(platform::Keyboard& keyboard) override {
+    if (waiter != nullptr) return waiter->WaitForKey(keyboard);
+    Poll(keyboard);
+    return !keyboard.Empty() || keyboard.BreakFlag();
   }
 };
 
-Session::Session(const Options& options) : options_(options), impl_(std::make_unique<Impl>(*this)) {
-  impl_->text = std::make_unique<StdoutText>(STDOUT_FILENO, StdoutWantsAnsi(STDOUT_FILENO));
+Session::Session(const Options& options, std::unique_ptr<SessionOutputs> outputs)
+    : options_(options), outputs_(std::move(outputs)), impl_(std::make_unique<Impl>(*this)) {
+  impl_->outputs = outputs_.get();
+  if (outputs_) impl_->text = &outputs_->Text();
   impl_->script = options.keys;
   std::stable_sort(impl_->script.begin(), impl_->script.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
@@ -189,38 +212,66 @@ Session::Session(const Options& options) : options_(options), impl_(std::make_un
 
 Session::~Session() = default;
 
-StdoutText& Session::Text() { return *impl_->text; }
+StdoutText& Session::Text() { return outputs_->Text(); }
 
 void Session::AddAudioSink(platform::AudioSink* sink) { impl_->audios.push_back(sink); }
 void Session::AddDisplaySink(platform::DisplaySink* sink) { impl_->displays.push_back(sink); }
+void Session::SetText(platform::TextSink* text) { impl_->text = text; }
 void Session::UseRealClock(bool real) { impl_->real = real; }
+void Session::SetWaiter(Waiter* waiter) { impl_->waiter = waiter; }
+uint64_t Session::MachineUs() { return impl_->Base().NowUs(); }
 
 double Session::Fps() const {
   if (options_.fps) return *options_.fps;
   return options_.frontend == FrontendKind::kHeadless ? 0.0 : kDefaultFps;
 }
 
-namespace {
-
-// "tavorin: bench: ..." for the animation alone: from the first frame to the
-// last, so the title pause and the start-up are not counted.
-void PrintBench(uint64_t frames, uint64_t firstUs, uint64_t lastUs, double fps) {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  char rate[96] = "";
-  if (frames >= 2 && lastUs > firstUs) {
-    const double seconds = static_cast<double>(lastUs - firstUs) / 1e6;
-    std::snprintf(rate, sizeof rate, " in %.3f s from the first to the last, %.1f frames/s", seconds,
-                  static_cast<double>(frames - 1) / seconds);
+// Before the program: the recorders, the clocks and the machine's sinks.
+void Session::Impl::Start(bool& outputFailed) {
+  const Options& options = session.options_;
+  // Headless: no key can come but the scripted ones.
+  session.keys_.SetExhausted(options.frontend == FrontendKind::kHeadless);
+  // A recorder waiting on a pipe or a stream gives up when a break comes.
+  if (outputs && !outputs->StartRecorders(options, fps, [this] { return session.keys_.BreakPending(); })) {
+    outputFailed = true;
   }
-  char paced[48] = "";
-  if (fps > 0) std::snprintf(paced, sizeof paced, " (paced at %g)", fps);
-  std::fprintf(stderr, "tavorin: bench: the animation: %llu %s%s%s, peak resident memory %.1f MB (%ld kB)\n",
-               static_cast<unsigned long long>(frames), frames == 1 ? "frame" : "frames", rate, paced,
-               static_cast<double>(usage.ru_maxrss) / 1024.0, usage.ru_maxrss);
+  realClock.Reset();
+  virtualClock.Reset();
+  platform::AttachText(text);
+  platform::AttachKeyboard(this);
+  platform::AttachDisplay(this);
+  platform::AttachAudio(this);
+  platform::AttachClock(this);
 }
 
-}  // namespace
+// After it, however it ended: the recorders finished, the sinks detached, the
+// lines about the run; returns the run's exit code.
+int Session::Impl::Finish(int code, bool outputFailed, bool attached) {
+  const Options& options = session.options_;
+  const uint64_t machineEndUs = attached ? platform::NowUs() : 0;
+
+  if (outputs && !outputs->Finish(machineEndUs)) outputFailed = true;
+
+  platform::AttachDisplay(nullptr);
+  platform::AttachAudio(nullptr);
+  platform::AttachKeyboard(nullptr);
+  platform::AttachClock(nullptr);
+  platform::AttachText(nullptr);
+
+  if (framesEnded) {
+    const std::size_t left = session.keys_.DroppedKeys();
+    if (left > 0) {
+      std::fprintf(stderr, "tavorin: --frames %llu: the run ended with %zu %s not yet read\n",
+                   static_cast<unsigned long long>(*options.frames), left, left == 1 ? "key" : "keys");
+    }
+  }
+  if (options.bench && outputs) outputs->PrintBench(lastFrame, firstFrameUs, lastFrameUs, fps);
+  // Last: a presenter that sees the end may stop at once.
+  if (presenter) session.mailbox_.End();
+  // The program's own failure stays; a lost output fails a run that went well.
+  if (outputFailed && code == 0) code = kOutputFailedExitCode;
+  return code;
+}
 
 int Session::RunProgram() noexcept {
   Impl& im = *impl_;
@@ -238,45 +289,12 @@ int Session::RunProgram() noexcept {
   im.fps = Fps();
   im.presenter = options_.frontend != FrontendKind::kHeadless;
   try {
-    // Headless: no key can come but the scripted ones.
-    keys_.SetExhausted(options_.frontend == FrontendKind::kHeadless);
-
-    std::string error;
-    // A recorder waiting on a pipe or a stream gives up when a break comes.
-    const BreakCheck breakPending = [this] { return keys_.BreakPending(); };
-    auto add = [&](std::unique_ptr<Recorder> r) {
-      if (r) {
-        im.recorders.push_back(std::move(r));
-      } else if (!error.empty()) {
-        std::fprintf(stderr, "tavorin: %s\n", error.c_str());
-        error.clear();
-        outputFailed = true;
-      }
-    };
-    if (!options_.recordPath.empty()) {
-      if (FileExtension(options_.recordPath) == ".gif") {
-        add(MakeGifRecorder(options_.recordPath, im.fps, error, breakPending));
-      } else {
-        add(MakeVideoRecorder(options_.recordPath, im.fps, options_.look, error, breakPending));
-      }
-    }
-    if (!options_.shots.empty()) {
-      add(MakeShotRecorder(options_.shots, options_.shotScaled, options_.look, error, breakPending));
-    }
-    if (!options_.wavPath.empty()) add(MakeWavRecorder(options_.wavPath, error, breakPending));
-
     platform::MachineConfig config;
     config.heapBytes = options_.heapKib * 1024u;
     config.hasFpu = !options_.noFpu;
     config.adapter = options_.adapter;
 
-    im.realClock.Reset();
-    im.virtualClock.Reset();
-    platform::AttachText(im.text.get());
-    platform::AttachKeyboard(&keys_);
-    platform::AttachDisplay(&im);
-    platform::AttachAudio(&im);
-    platform::AttachClock(&im);
+    im.Start(outputFailed);
     attached = true;
     platform::PowerOn(config);
 
@@ -288,38 +306,7 @@ int Session::RunProgram() noexcept {
   } catch (...) {
     hostFailed("the host failed");
   }
-  const uint64_t machineEndUs = attached ? platform::NowUs() : 0;
-
-  // Each recorder completes its output or removes it, and says which.
-  for (auto& r : im.recorders) {
-    std::string why = r->Finish(machineEndUs);
-    if (!why.empty()) {
-      std::fprintf(stderr, "tavorin: %s\n", why.c_str());
-      outputFailed = true;
-    }
-  }
-  im.recorders.clear();
-  im.text->ResetColours();
-
-  platform::AttachDisplay(nullptr);
-  platform::AttachAudio(nullptr);
-  platform::AttachKeyboard(nullptr);
-  platform::AttachClock(nullptr);
-  platform::AttachText(nullptr);
-
-  if (im.framesEnded) {
-    const std::size_t left = keys_.DroppedKeys();
-    if (left > 0) {
-      std::fprintf(stderr, "tavorin: --frames %llu: the run ended with %zu %s not yet read\n",
-                   static_cast<unsigned long long>(*options_.frames), left, left == 1 ? "key" : "keys");
-    }
-  }
-  if (options_.bench) PrintBench(im.lastFrame, im.firstFrameUs, im.lastFrameUs, im.fps);
-  // Last: a presenter that sees the end may stop at once.
-  if (im.presenter) mailbox_.End();
-  // The program's own failure stays; a lost output fails a run that went well.
-  if (outputFailed && code == 0) code = kOutputFailedExitCode;
-  return code;
+  return im.Finish(code, outputFailed, attached);
 }
 
 }  // namespace host

@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--headless", "--frames", "3", "--heap", "lots"}, "--heap"},
         BadCase{{"--headless", "--frames", "3", "--scale", "0"}, "--scale"},
         BadCase{{"--frontend", "paper"}, "--frontend"}, BadCase{{"--headless"}, "never end"},
+        // The web frontend's row is the page's alone.
+        BadCase{{"--frontend", "web", "--frames", "3"}, "--frontend web: this build has no web frontend"},
         BadCase{{"--headless", "--keys", "5:a"}, "never end"},
         BadCase{{"--headless", "--frames", "3", "stray"}, "stray"},
         BadCase{{"--headless", "--frames", "3", "--fps", ""}, "--fps: the value is empty"},

@@ -19,8 +19,8 @@ TEST(FrontendTable, EveryKindHasOneRowWhoseNameTheCommandLineTakesForIt) {
     ASSERT_TRUE(parsed.options.has_value()) << row.name;
     EXPECT_EQ(parsed.options->frontend, row.kind) << row.name;
   }
-  for (host::FrontendKind kind :
-       {host::FrontendKind::kWindow, host::FrontendKind::kTerminal, host::FrontendKind::kHeadless}) {
+  for (host::FrontendKind kind : {host::FrontendKind::kWindow, host::FrontendKind::kTerminal,
+                                  host::FrontendKind::kWeb, host::FrontendKind::kHeadless}) {
     EXPECT_EQ(kinds.count(kind), 1u) << static_cast<int>(kind);
   }
   EXPECT_EQ(kinds.count(host::FrontendKind::kAuto), 0u) << "the automatic choice is not a frontend";

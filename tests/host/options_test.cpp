@@ -212,9 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     BadChoicesAndFiles, ParseRefuses,
     ::testing::Values(
-        Refused{{"--frontend", "paper"}, "--frontend: 'paper' is not window, terminal or headless"},
+        Refused{{"--frontend", "paper"}, "--frontend: 'paper' is not window, terminal, web or headless"},
         // The enum's number is no name of it.
-        Refused{{"--frontend", "2"}, "--frontend: '2' is not window, terminal or headless"},
+        Refused{{"--frontend", "2"}, "--frontend: '2' is not window, terminal, web or headless"},
         Refused{{"--adapter", "cga"}, "--adapter: 'cga' is not vga, ega, mcga or none"},
         Refused{{"--look", "soft"}, "--look: 'soft' is not sharp or crt"},
         Refused{{"--term-graphics", "8"}, "--term-graphics: '8' is not kitty, sixel, truecolor, 256 or 16"},
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     ControlCharactersEscaped, ParseRefuses,
     ::testing::Values(
-        Refused{{"--frontend", "\x1b[2J"}, "--frontend: '\\x1b[2J' is not window, terminal or headless"},
+        Refused{{"--frontend", "\x1b[2J"}, "--frontend: '\\x1b[2J' is not window, terminal, web or headless"},
         Refused{{"--keys", "1:\x9b"}, "--keys: item 1: unknown key '\\x9b'"},
         Refused{{"--record", "a\nb.avi"},
                 "--record: 'a\\x0ab.avi' does not end in .gif, .mp4, .mkv or .webm"},

@@ -4,11 +4,15 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "host/web/ending.h"
+#include "host/web/page_sleep.h"
 #include "host/web/stored_png.h"
 #include "host/web/web_keys.h"
+#include "platform/keyboard.h"
 #include "platform/keytable.h"
 #include "platform/machine.h"
 #include "platform/vga.h"
@@ -19,6 +23,11 @@ namespace {
 
 constexpr uint8_t kGraphicsMode = 0x13;
 constexpr uint32_t kSoundSliceMs = 20;
+// The longest the program gives the page the thread unasked; the page wakes
+// it early for a key or a break.
+constexpr uint32_t kLongestYieldMs = 1000;
+// Unpaced, the program still lets the page draw and take keys this often.
+constexpr uint64_t kUnpacedYieldUs = 16'000;
 // What window.tavorin.state reads, by number.
 enum class PageState : int { kTitle = 0, kGraphics = 1, kText = 2, kEnded = 3 };
 
@@ -41,21 +50,19 @@ EM_JS(void, PageQueueSound, (const int16_t* samples, int count), { TavorinPage.q
 
 WebFrontend::WebFrontend(look::Look look) : painter_(look) {}
 
-int WebFrontend::Run(PageSession& session) {
+int WebFrontend::Run(Session& session) {
   session_ = &session;
   session.SetText(&lastLine_);
   session.AddDisplaySink(this);
   session.AddAudioSink(this);
-  // While sound runs the pump needs the thread well within its lead.
-  session.SetWhileWaiting([this] {
-    PumpSound();
-    return pump_ ? kSoundSliceMs : PageSession::kNoLimitMs;
-  });
+  session.SetWaiter(this);
   PageStart(session.Opts().noSound ? 0 : 1);
   PageSetState(static_cast<int>(PageState::kTitle));
 
-  started_ = true;
+  lastYieldUs_ = PageNowUs();
+  started_ = running_ = true;
   const int code = session.RunProgram();
+  running_ = false;
 
   ended_ = true;
   pump_.reset();
@@ -74,7 +81,45 @@ void WebFrontend::ModeChanged(uint8_t mode) {
   PageRequestPresent();
 }
 
-void WebFrontend::FrameFinished(const platform::Frame&) { PageRequestPresent(); }
+void WebFrontend::FrameFinished(const platform::Frame& frame) {
+  newest_->number = frame.number;
+  newest_->timeUs = frame.timeUs;
+  std::memcpy(newest_->pixels.data(), frame.pixels, newest_->pixels.size());
+  std::memcpy(newest_->dac.data(), frame.dac, newest_->dac.size());
+  PageRequestPresent();
+}
+
+bool WebFrontend::Sleep(uint64_t us) {
+  const uint64_t dueUs = PageNowUs() + us;
+  for (;;) {
+    const uint64_t nowUs = PageNowUs();
+    if (nowUs >= dueUs || session_->Keys().BreakPending()) break;
+    // Whole milliseconds, rounded up: a timer never fires early.
+    Yield(static_cast<uint32_t>(std::min<uint64_t>((dueUs - nowUs + 999) / 1000, kLongestYieldMs)));
+  }
+  lastYieldUs_ = PageNowUs();
+  return session_->Keys().BreakPending();
+}
+
+bool WebFrontend::WaitForKey(platform::Keyboard& keyboard) {
+  // A person can always type one more key: wait for it, however long.
+  for (;;) {
+    session_->Keys().Poll(keyboard);
+    if (!keyboard.Empty() || keyboard.BreakFlag()) return true;
+    Yield(kLongestYieldMs);
+  }
+}
+
+void WebFrontend::Unpaced() {
+  if (PageNowUs() - lastYieldUs_ < kUnpacedYieldUs) return;
+  Yield(0);
+  lastYieldUs_ = PageNowUs();
+}
+
+void WebFrontend::Yield(uint32_t ms) {
+  PumpSound();
+  YieldToPage(pump_ ? std::min(ms, kSoundSliceMs) : ms);
+}
 
 void WebFrontend::TextChanged(const platform::TextScreen&) { PageRequestPresent(); }
 
@@ -83,8 +128,8 @@ void WebFrontend::Present() {
   const unsigned changed = session_->Mailbox().TakeNewer(*presented_);
   if (presented_->mode == kGraphicsMode) {
     if ((changed & (kModeChanged | kFrameChanged)) != 0) painter_.ShowGraphics(presented_->frame);
-  } else if (session_->TakeNewerText(*text_) || (changed & kModeChanged) != 0) {
-    painter_.ShowText(text_->screen);
+  } else if ((changed & kTextChanged) != 0) {
+    painter_.ShowText(presented_->text.screen);
   }
   const uint64_t nowUs = session_->MachineUs();
   const uint64_t vgaFrame = platform::VgaFrameAt(nowUs);
@@ -144,12 +189,6 @@ void WebFrontend::Break() {
   PageWakeProgram();
 }
 
-const FrameCopy& WebFrontend::Newest() {
-  if (session_ != nullptr && session_->LastFrame().number != newest_->number)
-    *newest_ = session_->LastFrame();
-  return *newest_;
-}
-
 const std::vector<uint8_t>& WebFrontend::Screenshot() {
   const FrameCopy& frame = Newest();
   if (frame.number == 0) {
@@ -163,7 +202,7 @@ const std::vector<uint8_t>& WebFrontend::Screenshot() {
 }
 
 void WebFrontend::SoundStarted(int sampleRate, uint64_t playedFrames) {
-  if (ended_ || session_ == nullptr || !session_->ProgramRunning()) return;
+  if (!running_) return;
   pump_ = std::make_unique<SpeakerPump>(sampleRate, playedFrames);
   PumpSound();
   waking_.Replay(*pump_, platform::NowUs());
@@ -195,3 +234,11 @@ void WebFrontend::PumpSound() {
 }
 
 }  // namespace host::web
+
+namespace host {
+
+std::unique_ptr<Frontend> MakeWebFrontend(Session& session, std::string&) {
+  return std::make_unique<web::WebFrontend>(session.Opts().look);
+}
+
+}  // namespace host

@@ -1,12 +1,15 @@
 // The page's program: its URL parameters as the command line, then one run of
-// the demonstration in the web frontend, and the functions page.js calls.
+// the demonstration in the frontend the table gives the page (the web one),
+// and the functions page.js calls.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "host/web/page_session.h"
+#include "host/frontend.h"
+#include "host/session.h"
 #include "host/web/url_options.h"
 #include "host/web/web_frontend.h"
 
@@ -29,8 +32,19 @@ int main() {
     PageRefused(parsed.error.c_str());
     return 2;  // as the binary exits on a bad option
   }
-  auto* session = new host::web::PageSession(*parsed.options);
-  frontend = new host::web::WebFrontend(parsed.options->look);
+  host::Options options = *parsed.options;
+  options.frontend = host::FrontendKind::kWeb;
+  // No outputs: the text goes to the page, and nothing is recorded.
+  auto* session = new host::Session(options, nullptr);
+  std::string refusal;
+  std::unique_ptr<host::Frontend> chosen = host::ChooseFrontend(options.frontend, *session, refusal);
+  frontend = dynamic_cast<host::web::WebFrontend*>(chosen.get());
+  if (frontend == nullptr) {
+    PageRefused(refusal.empty() ? "the web frontend is not in this build" : refusal.c_str());
+    return 2;
+  }
+  chosen.release();
+  session->UseRealClock(true);
   return frontend->Run(*session);
 }
 
