@@ -354,7 +354,7 @@ const OptionInfo* RowNamedIn(std::string_view message) {
 std::string Parser::Translate(const CLI::ParseError& error) const {
   // Our steps worded the value's refusal; CLI11 only passed it on.
   if (!refusal_.empty()) return refusal_;
-  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+  if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::ExtrasError)) {
     bool afterMark = false;
     for (const std::string& extra : app_.remaining()) {
       if (extra == "--" && !afterMark) {
@@ -369,7 +369,7 @@ std::string Parser::Translate(const CLI::ParseError& error) const {
     }
   }
   const OptionInfo* row = RowNamedIn(error.what());
-  if (row != nullptr && dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+  if (row != nullptr && error.get_exit_code() == static_cast<int>(CLI::ExitCodes::ArgumentMismatch)) {
     const std::string name(NameOf(*row));
     const CLI::Option* option = app_.get_option_no_throw(name);
     if (option != nullptr && option->count() > 1) {

@@ -349,6 +349,8 @@ describe('the page', { concurrency: 4 }, () => {
     { query: '?frames=100&record=x.gif',
       says: "'record' is not a parameter of the page (frames, keys, fps, heap, adapter, no-fpu, no-sound, look)" },
     { query: '?look=tv', says: "--look: 'tv' is not sharp or crt" },
+    // CLI11's own refusal, thrown and caught inside the page.
+    { query: '?frames=1&frames=2', says: '--frames: given 2 times; it takes one value' },
   ];
   for (const r of refusals) {
     test(`${r.query}: one line names the problem, and nothing runs`, async () => {

@@ -38,7 +38,8 @@ int main() {
   auto* session = new host::Session(options, nullptr);
   std::string refusal;
   std::unique_ptr<host::Frontend> chosen = host::ChooseFrontend(options.frontend, *session, refusal);
-  frontend = dynamic_cast<host::web::WebFrontend*>(chosen.get());
+  // The web row makes a WebFrontend or nothing.
+  frontend = static_cast<host::web::WebFrontend*>(chosen.get());
   if (frontend == nullptr) {
     PageRefused(refusal.empty() ? "the web frontend is not in this build" : refusal.c_str());
     return 2;
