@@ -79,8 +79,10 @@ Outcome RunFrames(double fps, uint64_t frames, host::Session::Waiter* waiter) {
 TEST(SessionWaiter, TakesEachPacedWaitAndHearsOfEachUnpacedFrame) {
   constexpr uint64_t kFrames = 6;
   {
+    // One frame a second: a frame drawn on the slowest machine (a sanitizer
+    // build) is still well before its tick, so each one waits.
     CountingWaiter waiter;
-    const Outcome run = RunFrames(70.086, kFrames, &waiter);
+    const Outcome run = RunFrames(1.0, kFrames, &waiter);
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.frames, kFrames);
     // Frame 1 starts the schedule; each later one is held until its tick,
@@ -88,7 +90,7 @@ TEST(SessionWaiter, TakesEachPacedWaitAndHearsOfEachUnpacedFrame) {
     ASSERT_EQ(waiter.sleeps.size(), kFrames - 1);
     for (uint64_t us : waiter.sleeps) {
       EXPECT_GT(us, 0u);
-      EXPECT_LE(us, kFrames * 1'000'000 / 70);
+      EXPECT_LE(us, kFrames * 1'000'000);
     }
     EXPECT_EQ(waiter.unpaced, 0);
     EXPECT_EQ(waiter.keyWaits, 0);
