@@ -4,6 +4,7 @@
 // the cost of a frame. Internal to the looks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -34,6 +35,18 @@ inline void StoreRow(uint32_t* out, const uint32_t* row, int w) {
 #else
   std::memcpy(out, row, static_cast<std::size_t>(w) * sizeof(uint32_t));
 #endif
+}
+
+// Asks for the pages of a row that will be stored soon. A window's memory
+// is in small pages that the translation buffer has lost by the next frame;
+// a streaming store into such a page waits for the page walk, one page after
+// the other, while walks asked for ahead overlap. Nothing is read or written.
+inline void PrefetchRow(const uint32_t* out, int w) {
+  if (w <= 0) return;
+  const char* p = reinterpret_cast<const char*>(out);
+  const char* last = p + static_cast<std::size_t>(w) * sizeof(uint32_t) - 1;
+  for (; p < last; p += 4096) __builtin_prefetch(p, 1, 0);
+  __builtin_prefetch(last, 1, 0);
 }
 
 // The streamed rows are in memory before anyone is told of them.

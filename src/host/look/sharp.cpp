@@ -67,7 +67,9 @@ void ScaleNearest(const uint8_t* indices, int srcW, int srcH, const uint32_t* co
   }
   std::vector<uint32_t> row(static_cast<std::size_t>(w));
   int lastRow = -1;
+  constexpr int kAhead = 2;  // rows, a few pages
   for (int y = 0; y < h; ++y) {
+    if (y + kAhead < h) PrefetchRow(dst + static_cast<std::ptrdiff_t>(y + kAhead) * pitchPixels, w);
     const int source = static_cast<int>((2 * int64_t{y} + 1) * srcH / (2 * int64_t{h}));
     if (source != lastRow) {
       ConvertRow(indices + static_cast<std::ptrdiff_t>(source) * srcW, srcW, colours, column, row.data(), w);
