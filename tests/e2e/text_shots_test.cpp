@@ -18,6 +18,7 @@
 #include "runtime/system.h"
 #include "support/images.h"
 #include "support/run_binary.h"
+#include "support/text_screen_picture.h"
 
 namespace ts = testing_support;
 
@@ -28,16 +29,6 @@ ts::RgbImage ReadPng(const std::string& path) {
   std::string error;
   EXPECT_TRUE(ts::ReadRgbPng(path, image, error)) << error;
   return image;
-}
-
-std::vector<uint8_t> Picture(const platform::TextScreen& screen) {
-  std::vector<uint8_t> indices(std::size_t{screen.width} * screen.height);
-  platform::RenderTextScreen(screen, screen.vgaFrame, indices.data());
-  std::vector<uint8_t> rgb;
-  for (uint8_t i : indices)
-    for (int c = 0; c < 3; ++c)
-      rgb.push_back(platform::DacTo8(screen.dac[i * 3u + static_cast<unsigned>(c)]));
-  return rgb;
 }
 
 // The program run here as a headless run runs it (a virtual clock that moves
@@ -109,7 +100,7 @@ TEST(TextShots, TheTitleAndTheEndAreTheScreensTheProgramShowsThen) {
   ASSERT_EQ(title.width, 720);
   ASSERT_EQ(title.height, 400);
   EXPECT_FALSE(title.indexed);
-  EXPECT_EQ(title.rgb, Picture(here.title));
+  EXPECT_EQ(title.rgb, ts::TextScreenRgb(here.title, here.title.vgaFrame));
   // "Tavorin" on row 1 below the prompt, from the ROM font.
   ExpectGlyph(title, 0, 1, 'T');
   ExpectGlyph(title, 1, 1, 'a');
@@ -123,7 +114,7 @@ TEST(TextShots, TheTitleAndTheEndAreTheScreensTheProgramShowsThen) {
   // After ESC the program sets the text mode again: a cleared page, the
   // cursor at its top left.
   ts::RgbImage end = ReadPng(dir + "/end.png");
-  EXPECT_EQ(end.rgb, Picture(here.end));
+  EXPECT_EQ(end.rgb, ts::TextScreenRgb(here.end, here.end.vgaFrame));
   EXPECT_EQ(end.At(4, 13)[0], kGrey);
   EXPECT_EQ(end.At(4, 16 + 13)[0], 0);
 

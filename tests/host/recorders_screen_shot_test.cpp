@@ -15,6 +15,7 @@
 #include "platform/virtual_clock.h"
 #include "recorders_test_support.h"
 #include "support/images.h"
+#include "support/text_screen_picture.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ ts::RgbImage ReadPng(const std::string& path) {
   std::string error;
   EXPECT_TRUE(ts::ReadRgbPng(path, image, error)) << path << ": " << error;
   return image;
-}
-
-// The picture a text screen shows at its own frame, as RGB.
-std::vector<uint8_t> TextPicture(const platform::TextScreen& screen) {
-  std::vector<uint8_t> indices(std::size_t{screen.width} * screen.height);
-  platform::RenderTextScreen(screen, screen.vgaFrame, indices.data());
-  std::vector<uint8_t> rgb;
-  for (uint8_t i : indices)
-    for (int c = 0; c < 3; ++c)
-      rgb.push_back(platform::DacTo8(screen.dac[i * 3u + static_cast<unsigned>(c)]));
-  return rgb;
 }
 
 void SetMode(uint8_t mode) {
@@ -88,7 +78,7 @@ TEST_F(MachineShot, TheTitleShotIsTheScreenAfterTheLastSleepBeforeItChanged) {
   ASSERT_EQ(shot.width, 720);
   ASSERT_EQ(shot.height, 400);
   EXPECT_FALSE(shot.indexed);
-  EXPECT_EQ(shot.rgb, TextPicture(expected));
+  EXPECT_EQ(shot.rgb, ts::TextScreenRgb(expected, expected.vgaFrame));
   // 720 x 400 shown 4:3: a pixel is 20 wide to 27 tall.
   EXPECT_TRUE(shot.hasPhys);
   EXPECT_EQ(shot.physX, 27u);
@@ -112,7 +102,7 @@ TEST_F(MachineShot, AModeSetEndsThePauseAndTheEndShotIsTheGraphicsScreen) {
   SetMode(0x13);
   recorder->ModeChanged(0x13);
   EXPECT_EQ(dir.Names(), std::set<std::string>{"title.png"});
-  EXPECT_EQ(ReadPng(dir / "title.png").rgb, TextPicture(title));
+  EXPECT_EQ(ReadPng(dir / "title.png").rgb, ts::TextScreenRgb(title, title.vgaFrame));
 
   // The program ends in mode 13h: video memory and the DAC as they stand.
   for (int i = 0; i < platform::kScreenBytes; ++i) platform::VideoMemory()[i] = static_cast<uint8_t>(i / 320);
@@ -136,7 +126,7 @@ TEST_F(MachineShot, TheEndShotOfATextScreenIsItsPictureAtTheEnd) {
   platform::TextScreen expected;
   platform::CaptureTextScreen(expected);
   EXPECT_EQ(recorder->Finish(clock_.NowUs()), "");
-  EXPECT_EQ(ReadPng(dir / "end.png").rgb, TextPicture(expected));
+  EXPECT_EQ(ReadPng(dir / "end.png").rgb, ts::TextScreenRgb(expected, expected.vgaFrame));
 }
 
 TEST_F(MachineShot, ATitleShotOfARunWithoutAPauseIsReported) {
@@ -238,7 +228,7 @@ TEST_F(MachineShot, AScreenshotOfTheTextScreenWritesThePairNamedAfterTheLook) {
             (std::set<std::string>{"tavorin-0001.png", "tavorin-0001-crt.png", "tavorin-0002-crt.png",
                                    "tavorin-0003.png", "tavorin-0003-scaled.png"}));
   ts::RgbImage shot = ReadPng("tavorin-0001.png");
-  EXPECT_EQ(shot.rgb, TextPicture(text));
+  EXPECT_EQ(shot.rgb, ts::TextScreenRgb(text, text.vgaFrame));
   EXPECT_EQ(ReadPng("tavorin-0003.png").rgb, shot.rgb);
   ts::RgbImage crt = ReadPng("tavorin-0001-crt.png"), sharp = ReadPng("tavorin-0003-scaled.png");
   EXPECT_EQ(crt.width, 1600);

@@ -23,6 +23,16 @@ inline std::vector<uint8_t> TextScreenIndices(const platform::TextScreen& screen
   return indices;
 }
 
+// RGB triples through the screen's own DAC, row after row.
+inline std::vector<uint8_t> TextScreenRgb(const platform::TextScreen& screen, uint64_t vgaFrame) {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(static_cast<std::size_t>(screen.width) * screen.height * 3);
+  for (uint8_t index : TextScreenIndices(screen, vgaFrame))
+    for (int c = 0; c < 3; ++c)
+      rgb.push_back(platform::DacTo8(screen.dac[index * 3u + static_cast<unsigned>(c)]));
+  return rgb;
+}
+
 namespace png_detail {
 
 inline uint32_t Crc(const uint8_t* data, std::size_t size, uint32_t crc = 0xFFFFFFFFu) {
@@ -52,16 +62,14 @@ inline void SaveTextScreenPicture(const platform::TextScreen& screen, uint64_t v
   using namespace png_detail;
   const char* dir = std::getenv("TAVORIN_TEXT_SCREEN_DIR");
   if (dir == nullptr || dir[0] == '\0') return;
-  const std::vector<uint8_t> indices = TextScreenIndices(screen, vgaFrame);
+  const std::vector<uint8_t> rgb = TextScreenRgb(screen, vgaFrame);
   // Rows of a filter byte and RGB triples.
+  const std::size_t stride = static_cast<std::size_t>(screen.width) * 3;
   std::vector<uint8_t> raw;
   for (int y = 0; y < screen.height; ++y) {
     raw.push_back(0);
-    for (int x = 0; x < screen.width; ++x) {
-      const uint8_t index = indices[static_cast<std::size_t>(y) * screen.width + static_cast<std::size_t>(x)];
-      for (int c = 0; c < 3; ++c)
-        raw.push_back(platform::DacTo8(screen.dac[index * 3u + static_cast<unsigned>(c)]));
-    }
+    const auto row = rgb.begin() + static_cast<std::ptrdiff_t>(y * stride);
+    raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(stride));
   }
   // zlib: a header, stored blocks of at most 65,535 bytes, the Adler-32.
   std::vector<uint8_t> z = {0x78, 0x01};
