@@ -8,13 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/critical_error.h"
-#include "console/exit_report.h"
-#include "console/services.h"
 #include "demo/program.h"
 #include "demo_test_support.h"
-#include "palette/adapter.h"
-#include "palette/dac.h"
 #include "platform/machine.h"
 #include "platform/sinks.h"
 #include "support/text_screen_picture.h"
@@ -47,16 +42,7 @@ class ProgramTextScreen : public ::testing::Test {
     platform::AttachClock(&clock);
     platform::PowerOn(platform::MachineConfig{});
     rt::ResetRuntime();
-    // The program's state as at load time.
-    ElementTable = {};
-    StyleToggle = 1;
-    VgaPresent = false;
-    SetEntryHook = nullptr;
-    WriteAllHook = nullptr;
-    ReadAllHook = nullptr;
-    ConsoleServices = {};
-    SavedExitHandler = nullptr;
-    SavedCriticalVector = nullptr;
+    ResetProgram();  // the program's state as at load time
   }
   void TearDown() override {
     platform::AttachDisplay(nullptr);
